@@ -1,0 +1,32 @@
+# Shared build helpers: strict warnings for our own code and one way to declare a test.
+
+function(lumivast_strict target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
+  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS
+                                               $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG_OUTPUT>)
+endfunction()
+
+# lumivast_add_test(NAME <name> SOURCES <files...> [LIBRARIES <libs...>] [DEVSERVER] [QUICK]
+#                   [LABELS <labels...>] [TIMEOUT <s>])
+# DEVSERVER: needs the local service (CTest fixture "devserver"); tests reset it to seed data.
+# QUICK: a Qt Quick test that renders; run under xvfb-run when available, offscreen otherwise.
+function(lumivast_add_test)
+  cmake_parse_arguments(T "DEVSERVER;QUICK" "NAME;TIMEOUT" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBRARIES})
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
+  lumivast_strict(${T_NAME})
+  set(cmd $<TARGET_FILE:${T_NAME}>)
+  add_test(NAME ${T_NAME} COMMAND ${cmd})
+  set(env "QT_QPA_PLATFORM=offscreen;LUMIVAST_SETTINGS=${LUMIVAST_BIN_DIR}/settings.json"
+          "LUMIVAST_SECRET_STORE=file;QT_QUICK_BACKEND=software")
+  if(T_DEVSERVER)
+    set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED devserver RESOURCE_LOCK devserver)
+    list(APPEND T_LABELS integration)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT}
+                                            LABELS "${T_LABELS}")
+endfunction()
