@@ -1,0 +1,77 @@
+// The app module's entry point, called by the host once its window and engine exist.
+#include "main/app_runtime.h"
+#include "main/app_startup.h"
+#include "main/focus_dismiss_filter.h"
+
+#include <engine/app_entry.h>
+
+#include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+Q_DECLARE_LOGGING_CATEGORY(lcStartup)
+
+namespace {
+
+const QUrl kRootUrl(QStringLiteral("qrc:/Lumivast/main/LumivastApp.qml"));
+
+/// Creates the root object in the window; false (with the reason) when it cannot be built.
+bool showRoot(const engine::AppEntryContext &context, QString *error)
+{
+    QQmlComponent component(context.engine, kRootUrl);
+    std::unique_ptr<QObject> object(component.create());
+    auto *root = qobject_cast<QQuickItem *>(object.get());
+    if (!root) {
+        *error = component.errorString();
+        return false;
+    }
+    object.release();
+    QQuickItem *content = context.window->contentItem();
+    root->setParentItem(content);
+    root->setParent(content);
+    root->setSize(content->size());
+    QObject::connect(content, &QQuickItem::widthChanged, root,
+                     [root, content] { root->setWidth(content->width()); });
+    QObject::connect(content, &QQuickItem::heightChanged, root,
+                     [root, content] { root->setHeight(content->height()); });
+    new FocusDismissFilter(context.window);
+    return true;
+}
+
+QCoro::Task<> start(engine::AppEntryContext context)
+{
+    try {
+        co_await StartupSequence(startupSteps(StartupHooks::defaults())).run();
+    } catch (const StartupError &e) {
+        qCCritical(lcStartup).noquote() << "[Startup] step failed:" << e.step() << "-" << e.what();
+        context.fatal(QStringLiteral("Lumivast"),
+                      QStringLiteral("Lumivast could not start (%1): %2")
+                          .arg(e.step(), QString::fromUtf8(e.what())));
+        co_return;
+    }
+    QString error;
+    if (!showRoot(context, &error)) {
+        qCCritical(lcStartup).noquote() << "[Startup] root object failed:" << error;
+        context.fatal(QStringLiteral("Lumivast"),
+                      QStringLiteral("Lumivast could not show its window: %1").arg(error));
+        co_return;
+    }
+    if (context.rootShown)
+        context.rootShown();
+}
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT bool lumivast_app_main(const engine::AppEntryContext *context)
+{
+    if (!context || !context->engine || !context->window)
+        return false;
+    // One dark look whatever the system says; the Basic style takes our palette as given.
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    AppRuntime::set(context->engine, context->window, context->messenger, context->arguments);
+    [[maybe_unused]] auto running = start(*context);
+    return true;
+}

@@ -1,0 +1,56 @@
+#include "main/app_startup.h"
+
+#include "config/app_settings.h"
+#include "main/app_info.h"
+#include "main/app_runtime.h"
+#include "services/image_cache.h"
+#include "services/notification_service.h"
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcStartup)
+
+QList<StartupStep> startupSteps(const StartupHooks &hooks)
+{
+    // Fixed order. Later services join at their place: the deep-link listener after the store,
+    // then the reload of the upload queue, both before the client-context report.
+    return {
+        {QStringLiteral("binding"), hooks.ensureBinding, true},
+        {QStringLiteral("package info"), hooks.readPackageInfo, true},
+        {QStringLiteral("push messaging"), hooks.initPushMessaging, true},
+        {QStringLiteral("backend client"), hooks.initBackend, true},
+        {QStringLiteral("local store"), hooks.initStorage, true},
+        {QStringLiteral("client context"), hooks.reportClientContext, false},
+        {QStringLiteral("image cache"), hooks.setImageCacheLimits, true},
+    };
+}
+
+StartupHooks StartupHooks::defaults()
+{
+    StartupHooks hooks;
+    hooks.ensureBinding = []() -> QCoro::Task<> {
+        // Channels are usable once the host has handed over its messenger.
+        if (!AppRuntime::engine())
+            throw std::runtime_error("the UI engine is not available");
+        co_return;
+    };
+    hooks.readPackageInfo = []() -> QCoro::Task<> {
+        AppInfo::instance().loadPackageInfo();
+        co_return;
+    };
+    hooks.initPushMessaging = []() -> QCoro::Task<> {
+        const auto &settings = AppSettings::instance();
+        if (!settings.error().isEmpty())
+            throw std::runtime_error(settings.error().toStdString());
+        NotificationService::initializeApp(settings.pushOptions());
+        co_return;
+    };
+    hooks.initBackend = []() -> QCoro::Task<> { co_return; };
+    hooks.initStorage = []() -> QCoro::Task<> { co_return; };
+    hooks.reportClientContext = []() -> QCoro::Task<> { co_return; };
+    hooks.setImageCacheLimits = []() -> QCoro::Task<> {
+        ImageCache::instance().setLimits(kImageCacheMaxEntries, kImageCacheMaxBytes);
+        co_return;
+    };
+    return hooks;
+}

@@ -1,0 +1,122 @@
+#include "host_window.h"
+
+#include "platform/platform.h"
+#include "view_controller.h"
+
+#include <channels/messenger.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLoggingCategory>
+#include <QQuickWindow>
+
+Q_LOGGING_CATEGORY(lcHost, "lumivast.host")
+
+namespace {
+// Matches the splash background, so even the first uncomposited frame is not a white flash.
+constexpr QColor kBackground{0x08, 0x08, 0x08};
+} // namespace
+
+HostWindow::HostWindow(EngineProject project, QObject *parent)
+    : QObject(parent)
+    , m_project(std::move(project))
+{}
+
+HostWindow::~HostWindow()
+{
+    close();
+}
+
+bool HostWindow::open(const QString &title, QPoint origin, QSize size)
+{
+    close();
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->setTitle(title);
+    m_window->setColor(kBackground);
+    // Qt works in logical pixels and applies the monitor's scale itself.
+    m_window->setGeometry(QRect(origin, size));
+    m_window->installEventFilter(this);
+    platform::applySystemTheme(static_cast<std::uintptr_t>(m_window->winId()));
+    if (!afterOpen()) {
+        m_window.reset();
+        return false;
+    }
+    return true;
+}
+
+bool HostWindow::afterOpen()
+{
+    m_controller = std::make_unique<ViewController>(m_project, m_window.get());
+    if (!m_controller->load()) {
+        m_error = m_controller->errorString();
+        m_controller.reset();
+        return false;
+    }
+    registerChannels(*m_controller->messenger());
+    const bool started = m_controller->run([this] { revealOnNextFrame(); },
+                                           [](const QString &title, const QString &message) {
+                                               qCCritical(lcHost)
+                                                   << "[Host] start-up failed:" << message;
+                                               platform::showFatalMessage(title, message);
+                                               QCoreApplication::exit(1);
+                                           });
+    if (!started) {
+        m_error = QStringLiteral("The app module did not start");
+        m_controller.reset();
+        return false;
+    }
+    return true;
+}
+
+void HostWindow::registerChannels(channels::Messenger &) {}
+
+void HostWindow::revealOnNextFrame()
+{
+    if (!m_window || m_revealed)
+        return;
+    // Qt draws only windows that are shown: show it transparent, and make it opaque once a frame
+    // with the app's content exists.
+    m_window->setOpacity(0.0);
+    connect(
+        m_window.get(), &QQuickWindow::frameSwapped, this,
+        [this] {
+            if (m_revealed)
+                return;
+            m_revealed = true;
+            m_window->setOpacity(1.0);
+            Q_EMIT revealed();
+        },
+        Qt::QueuedConnection);
+    m_window->show();
+    m_window->update();
+}
+
+void HostWindow::close()
+{
+    if (!m_window)
+        return;
+    beforeClose();
+    m_window->removeEventFilter(this);
+    m_window.reset();
+    m_revealed = false;
+}
+
+void HostWindow::beforeClose()
+{
+    m_controller.reset();
+}
+
+bool HostWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window.get() && event->type() == QEvent::Close && m_quitWhenClosed) {
+        // Stop the engine while the window still exists, then leave the event loop with 0.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                close();
+                QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}

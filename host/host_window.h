@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine_project.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+
+#include <memory>
+
+class QQuickWindow;
+class ViewController;
+
+namespace channels {
+class Messenger;
+}
+
+/// The one main window. It opens hidden, starts the engine on the app module inside it and
+/// shows itself only once the engine has drawn a frame with the app's content, so the user
+/// never sees an empty window.
+class HostWindow final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HostWindow(EngineProject project, QObject *parent = nullptr);
+    ~HostWindow() override;
+
+    /// Creates the window (hidden) and starts the engine in it. False when either fails; the
+    /// reason is in `errorString`.
+    [[nodiscard]] bool open(const QString &title, QPoint origin, QSize size);
+    void close();
+    void setQuitWhenClosed(bool quit) { m_quitWhenClosed = quit; }
+
+    [[nodiscard]] QQuickWindow *window() const { return m_window.get(); }
+    [[nodiscard]] bool isRevealed() const { return m_revealed; }
+    [[nodiscard]] const QString &errorString() const { return m_error; }
+
+    /// Registers the host's native channels on the engine's messenger. The image compressor and
+    /// the folder picker register here as they are built; until then callers see not-implemented.
+    static void registerChannels(channels::Messenger &messenger);
+
+Q_SIGNALS:
+    void revealed();
+
+private:
+    bool afterOpen();
+    void beforeClose();
+    void revealOnNextFrame();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    EngineProject m_project;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<ViewController> m_controller;
+    bool m_quitWhenClosed = false;
+    bool m_revealed = false;
+    QString m_error;
+};

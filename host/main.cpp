@@ -1,0 +1,34 @@
+#include "engine_project.h"
+#include "host_window.h"
+#include "platform/platform.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+
+int main(int argc, char *argv[])
+{
+    platform::attachConsole();
+    platform::ComApartment com;
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("lumivast"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Lumivast"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(LUMIVAST_VERSION));
+
+    EngineProject project = EngineProject::fromDataDirectory(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data")));
+    project.entrypointArguments = entrypointArgumentsFrom(QCoreApplication::arguments());
+
+    HostWindow window(std::move(project));
+    if (!window.open(QStringLiteral("lumivast"), QPoint(10, 10), QSize(1280, 720))) {
+        qCritical("lumivast: the main window could not be created: %s",
+                  qPrintable(window.errorString()));
+        platform::showFatalMessage(
+            QStringLiteral("lumivast"),
+            QStringLiteral("Lumivast could not start: %1").arg(window.errorString()));
+        return 1;
+    }
+    window.setQuitWhenClosed(true);
+    return QGuiApplication::exec();
+}

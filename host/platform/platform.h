@@ -1,0 +1,39 @@
+#pragma once
+
+// The process-level services whose real form exists only on Windows. Each has a Windows
+// implementation in windows/ (Win32 only, no Qt) and a portable one in portable/.
+
+#include <QString>
+
+#include <cstdint>
+
+namespace platform {
+
+/// Output to the parent's console, or to a new one when a debugger is attached.
+void attachConsole();
+
+/// COM single-threaded apartment for the main thread, for the life of the object.
+class ComApartment final
+{
+public:
+    ComApartment();
+    ~ComApartment();
+    ComApartment(const ComApartment &) = delete;
+    ComApartment &operator=(const ComApartment &) = delete;
+
+private:
+    bool m_initialized = false;
+};
+
+/// Dark or light title bar from the user's app theme. `nativeWindow` is the window's native
+/// handle (HWND on Windows).
+void applySystemTheme(std::uintptr_t nativeWindow);
+
+/// True when the native message announces a change of the system colourisation, after which
+/// the title bar is themed again. `message` is the platform's native message (MSG* on Windows).
+[[nodiscard]] bool isColorizationChange(const void *message);
+
+/// Tells the user that the app cannot start. Blocks until they have read it.
+void showFatalMessage(const QString &title, const QString &message);
+
+} // namespace platform
