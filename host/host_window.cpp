@@ -37,6 +37,7 @@ bool HostWindow::open(const QString &title, QPoint origin, QSize size)
     m_window->setGeometry(QRect(origin, size));
     m_window->installEventFilter(this);
     platform::applySystemTheme(static_cast<std::uintptr_t>(m_window->winId()));
+    platform::watchSystemTheme(static_cast<std::uintptr_t>(m_window->winId()));
     if (!afterOpen()) {
         m_window.reset();
         return false;

@@ -29,6 +29,10 @@ private:
 /// handle (HWND on Windows).
 void applySystemTheme(std::uintptr_t nativeWindow);
 
+/// Themes the title bar again each time the system colourisation changes, for as long as the
+/// window exists.
+void watchSystemTheme(std::uintptr_t nativeWindow);
+
 /// True when the native message announces a change of the system colourisation, after which
 /// the title bar is themed again. `message` is the platform's native message (MSG* on Windows).
 [[nodiscard]] bool isColorizationChange(const void *message);

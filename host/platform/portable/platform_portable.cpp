@@ -19,6 +19,8 @@ ComApartment::~ComApartment() = default;
 
 void applySystemTheme(std::uintptr_t) {}
 
+void watchSystemTheme(std::uintptr_t) {}
+
 bool isColorizationChange(const void *)
 {
     return false;

@@ -1,0 +1,105 @@
+// Windows: the Qt-facing side of the platform layer. Everything Win32 lives in windows/; this
+// file only converts types and hooks the theme into Qt's native event stream.
+#include "platform/platform.h"
+
+#include "platform/windows/win32_platform.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
+
+#include <algorithm>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+HWND toHwnd(std::uintptr_t nativeWindow)
+{
+    return reinterpret_cast<HWND>(nativeWindow);
+}
+
+// Qt passes every non-input message of its windows through the application's native event
+// filters, including the colourisation broadcast that never reaches the Qt event loop as an
+// event. Owned by the application, so it goes away with it.
+class ThemeWatcher final : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    explicit ThemeWatcher(QCoreApplication *app)
+        : QObject(app)
+    {
+        app->installNativeEventFilter(this);
+    }
+
+    void watch(HWND window)
+    {
+        if (std::find(m_windows.begin(), m_windows.end(), window) == m_windows.end())
+            m_windows.push_back(window);
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "windows_generic_MSG" || m_windows.empty())
+            return false;
+        const auto *msg = static_cast<const MSG *>(message);
+        const auto watched = std::find(m_windows.begin(), m_windows.end(), msg->hwnd);
+        if (watched == m_windows.end())
+            return false;
+        if (msg->message == WM_NCDESTROY)
+            m_windows.erase(watched); // the handle may be reused for an unrelated window
+        else if (win32::IsColorizationChange(msg))
+            win32::ApplySystemTheme(msg->hwnd);
+        return false; // Qt still sees both messages
+    }
+
+private:
+    std::vector<HWND> m_windows;
+};
+
+} // namespace
+
+void attachConsole()
+{
+    win32::AttachOrAllocateConsole();
+}
+
+ComApartment::ComApartment()
+    : m_initialized(win32::InitializeComApartment())
+{}
+
+ComApartment::~ComApartment()
+{
+    if (m_initialized)
+        win32::UninitializeComApartment();
+}
+
+void applySystemTheme(std::uintptr_t nativeWindow)
+{
+    win32::ApplySystemTheme(toHwnd(nativeWindow));
+}
+
+void watchSystemTheme(std::uintptr_t nativeWindow)
+{
+    static QPointer<ThemeWatcher> watcher;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || !nativeWindow)
+        return;
+    if (!watcher)
+        watcher = new ThemeWatcher(app);
+    watcher->watch(toHwnd(nativeWindow));
+}
+
+bool isColorizationChange(const void *message)
+{
+    return win32::IsColorizationChange(static_cast<const MSG *>(message));
+}
+
+void showFatalMessage(const QString &title, const QString &message)
+{
+    win32::ShowFatalMessage(title.toStdWString(), message.toStdWString());
+}
+
+} // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+
+// The Windows-only steps of program start. Win32 and the standard library only, so this layer
+// compiles without Qt; platform_windows.cpp adapts it to platform/platform.h.
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "platform/windows/dpi_scale.h"
+
+#include <string>
+
+namespace win32 {
+
+/// Attaches to the parent's console, or allocates one when a debugger is present, and points
+/// stdout, stderr and the C++ streams at it. False when the process stays without a console
+/// (a double-click from Explorer), which is the normal case for a GUI program.
+bool AttachOrAllocateConsole();
+
+/// Makes the calling thread a COM single-threaded apartment. True when the matching
+/// UninitializeComApartment is owed (also when COM was already initialised the same way).
+[[nodiscard]] bool InitializeComApartment();
+void UninitializeComApartment();
+
+/// Dark title bar when the user's app theme is dark, light otherwise. Leaves the window as the
+/// system draws it when the theme setting cannot be read.
+void ApplySystemTheme(HWND window);
+
+/// True for the message Windows sends to top-level windows when the colourisation changes.
+[[nodiscard]] bool IsColorizationChange(const MSG *message);
+
+/// Lets the system scale the window's frame and caption with its monitor. Only has an effect
+/// while handling WM_NCCREATE. False when the system lacks the function or it failed.
+bool EnableNonClientDpiScalingIfAvailable(HWND window);
+
+/// A modal error box with no owner window, for failures before or without the main window.
+void ShowFatalMessage(const std::wstring &title, const std::wstring &message);
+
+/// Effective DPI of the monitor nearest to `point`; the system DPI when that cannot be queried.
+[[nodiscard]] unsigned MonitorDpi(POINT point);
+
+/// The rectangle to create a window with: logical origin and size scaled by the DPI of the
+/// monitor nearest to the origin.
+[[nodiscard]] WindowRect PhysicalWindowRect(POINT origin, SIZE size);
+
+} // namespace win32
