@@ -1,0 +1,31 @@
+// Edge functions under /functions/v1/<name>: a table of named handlers.
+#pragma once
+
+#include "app.h"
+
+#include <map>
+
+namespace lv {
+
+struct FunctionCall
+{
+    App &app;
+    const httplib::Request &http;
+    Caller caller;
+    Json body; // null when the request had no body
+};
+
+struct FunctionReply
+{
+    int status = 200;
+    Json body = Json::object();
+};
+
+using FunctionHandler = std::function<FunctionReply(FunctionCall &)>;
+
+// Every function by name; add new ones to the table in functions.cpp.
+const std::map<std::string, FunctionHandler, std::less<>> &functionTable();
+
+void registerFunctions(httplib::Server &server, App &app);
+
+} // namespace lv

@@ -1,0 +1,127 @@
+// lumivast-devserver: the local stand-in for the hosted backend (REST, auth, functions).
+#include "auth.h"
+#include "dev.h"
+#include "functions.h"
+#include "rest.h"
+
+#include <csignal>
+#include <iostream>
+#include <thread>
+
+using namespace lv;
+
+namespace {
+
+// The database may still be starting; the catalogue is needed before the first request.
+bool loadCatalogWithRetry(App &app)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        try {
+            app.reloadCatalog();
+            return true;
+        } catch (const PgError &e) {
+            if (attempt == 0 || attempt == 49) {
+                logLine("[startup] database not ready: " + trim(e.message));
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Config config;
+    try {
+        config = Config::fromEnvironmentAndArgs(argc, argv);
+    } catch (const std::exception &e) {
+        std::cerr << "lumivast-devserver: " << e.what() << std::endl;
+        return 2;
+    }
+
+    // Signals are taken by one thread so that the server can stop cleanly.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    App app(config);
+    if (!loadCatalogWithRetry(app)) {
+        std::cerr << "lumivast-devserver: cannot reach PostgreSQL on 127.0.0.1:" << config.pgPort
+                  << " (database " << config.dbName << ")" << std::endl;
+        return 1;
+    }
+
+    httplib::Server server;
+    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    server.set_payload_max_length(64 * 1024 * 1024);
+    server.set_keep_alive_timeout(30);
+
+    server.set_pre_routing_handler([&app](const httplib::Request &req, httplib::Response &res) {
+        if (app.config.dev && applyFault(app, req, res)) {
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server.set_post_routing_handler([](const httplib::Request &req, httplib::Response &res) {
+        if (startsWith(req.path, "/auth/v1/") &&
+            !req.get_header_value("X-Supabase-Api-Version").empty()) {
+            res.set_header("X-Supabase-Api-Version", "2024-01-01");
+        }
+    });
+    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request &req,
+                                                                     httplib::Response &res) {
+        if (!res.body.empty() || res.status != 404) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        if (startsWith(req.path, "/rest/v1")) {
+            sendJson(res, 404,
+                     Json{{"code", "PGRST125"},
+                          {"details", nullptr},
+                          {"hint", nullptr},
+                          {"message", "Invalid path specified in request URL"}});
+        } else if (startsWith(req.path, "/functions/v1")) {
+            sendJson(res, 404,
+                     Json{{"code", "NOT_FOUND"}, {"message", "Requested function was not found"}});
+        } else {
+            sendJson(res, 404, Json{{"message", "no Route matched with those values"}});
+        }
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+    server.set_logger([](const httplib::Request &req, const httplib::Response &res) {
+        if (req.path != "/health") {
+            logLine("[http] " + req.method + " " + req.path + " " + std::to_string(res.status));
+        }
+    });
+
+    server.Get("/health", [&app](const httplib::Request &, httplib::Response &res) {
+        sendJson(res, 200, Json{{"status", "ok"}, {"dev", app.config.dev}});
+    });
+    registerRest(server, app);
+    registerAuth(server, app);
+    registerFunctions(server, app);
+    if (config.dev) {
+        registerDev(server, app);
+    }
+
+    std::thread stopper([&server, signals] {
+        int sig = 0;
+        sigwait(&signals, &sig);
+        server.stop();
+    });
+    stopper.detach();
+
+    logLine("[startup] listening on http://" + config.host + ":" + std::to_string(config.port) +
+            (config.dev ? " (dev mode)" : ""));
+    if (!server.listen(config.host, config.port)) {
+        std::cerr << "lumivast-devserver: cannot listen on " << config.host << ":" << config.port
+                  << std::endl;
+        return 1;
+    }
+    logLine("[shutdown] stopped");
+    return 0;
+}

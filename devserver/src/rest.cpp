@@ -1,0 +1,1533 @@
+#include "rest.h"
+
+#include "crypto.h"
+
+#include <charconv>
+#include <regex>
+#include <set>
+
+namespace lv {
+
+namespace {
+
+HttpError pgrstError(int status, const std::string &code, const std::string &message,
+                     Json details = nullptr, Json hint = nullptr)
+{
+    return HttpError{status, Json{{"code", code},
+                                  {"details", std::move(details)},
+                                  {"hint", std::move(hint)},
+                                  {"message", message}}};
+}
+
+int statusForSqlState(const std::string &state, bool anonymous)
+{
+    auto in = [&](std::string_view prefix) { return startsWith(state, prefix); };
+    if (state == "23503" || state == "23505") {
+        return 409;
+    }
+    if (state == "42501") {
+        return anonymous ? 401 : 403;
+    }
+    if (state == "P0001") {
+        return 400;
+    }
+    if (in("P0")) {
+        return 500;
+    }
+    if (state == "42883" || state == "42P01") {
+        return 404;
+    }
+    if (state == "25006") {
+        return 405;
+    }
+    if (in("08") || in("53") || state == "57P01") {
+        return 503;
+    }
+    if (in("PT") && state.size() == 5) {
+        int status = 0;
+        auto r = std::from_chars(state.data() + 2, state.data() + 5, status);
+        if (r.ec == std::errc() && status >= 100 && status < 600) {
+            return status;
+        }
+    }
+    if (in("40") || in("54") || in("55") || in("57") || in("XX") || state == "42P17" ||
+        state == "21000") {
+        return 500;
+    }
+    return 400;
+}
+
+HttpError fromPgError(const PgError &e, bool anonymous)
+{
+    int status = statusForSqlState(e.sqlstate, anonymous);
+    if (e.sqlstate == "21000" && e.message.find("requires a WHERE clause") != std::string::npos) {
+        status = 400;
+    }
+    HttpError err =
+        pgrstError(status, e.sqlstate, e.message, e.detail.empty() ? Json(nullptr) : Json(e.detail),
+                   e.hint.empty() ? Json(nullptr) : Json(e.hint));
+    if (status == 401) {
+        err.headers.push_back({"WWW-Authenticate", "Bearer"});
+    }
+    return err;
+}
+
+// ---- Who is calling -------------------------------------------------------------------------
+
+Caller restCaller(App &app, const httplib::Request &req)
+{
+    requireApiKey(app, req);
+    std::string token = bearerToken(req);
+    if (token.empty()) {
+        token = req.get_header_value("apikey");
+        if (token.empty()) {
+            token = req.get_param_value("apikey");
+        }
+    }
+    const JwtCheck check =
+        verifyJwt(token, app.config.jwtSecret, app.settings.get().jwt_leeway_seconds);
+    auto unauthorized = [](const std::string &message) {
+        HttpError e = pgrstError(401, "PGRST301", message);
+        e.headers.push_back({"WWW-Authenticate", "Bearer error=\"invalid_token\", "
+                                                 "error_description=\"" +
+                                                     message + "\""});
+        return e;
+    };
+    switch (check.status) {
+    case JwtStatus::Valid:
+        break;
+    case JwtStatus::Expired:
+        throw unauthorized("JWT expired");
+    case JwtStatus::NotYetValid:
+        throw unauthorized("JWT not yet valid");
+    case JwtStatus::BadSignature:
+        throw unauthorized("JWSError JWSInvalidSignature");
+    case JwtStatus::BadAlgorithm:
+        throw unauthorized("Wrong or unsupported encoding algorithm");
+    case JwtStatus::Malformed:
+        throw unauthorized("JWSError (CompactDecodeError Invalid number of parts: Expected 3 "
+                           "parts; got a different number)");
+    }
+    Caller caller;
+    caller.claims = check.claims;
+    const std::string role = stringField(check.claims, "role");
+    caller.role = role.empty() ? "anon" : role;
+    if (caller.role != "anon" && caller.role != "authenticated" && caller.role != "service_role") {
+        throw pgrstError(401, "22023", "role \"" + caller.role + "\" does not exist");
+    }
+    caller.claims["role"] = caller.role;
+    caller.userId = stringField(check.claims, "sub");
+    return caller;
+}
+
+// ---- The select parameter -------------------------------------------------------------------
+
+struct SelectItem
+{
+    bool star = false;
+    bool embed = false;
+    std::string name;
+    std::string alias;
+    std::string hint;
+    bool inner = false;
+    std::vector<SelectItem> children;
+};
+
+class SelectParser
+{
+public:
+    explicit SelectParser(std::string_view text)
+        : s_(text)
+    {}
+
+    std::vector<SelectItem> parse()
+    {
+        auto items = list();
+        if (pos_ != s_.size()) {
+            fail("unexpected \")\"");
+        }
+        return items;
+    }
+
+private:
+    std::string_view s_;
+    size_t pos_ = 0;
+
+    [[noreturn]] void fail(const std::string &details)
+    {
+        throw pgrstError(400, "PGRST100",
+                         "\"failed to parse select parameter (" + std::string(s_) + ")\"", details);
+    }
+
+    void skipSpace()
+    {
+        while (pos_ < s_.size() && s_[pos_] == ' ') {
+            ++pos_;
+        }
+    }
+
+    bool peek(char c)
+    {
+        skipSpace();
+        return pos_ < s_.size() && s_[pos_] == c;
+    }
+
+    std::string name()
+    {
+        skipSpace();
+        std::string out;
+        if (pos_ < s_.size() && s_[pos_] == '"') {
+            ++pos_;
+            while (pos_ < s_.size() && s_[pos_] != '"') {
+                if (s_[pos_] == '\\' && pos_ + 1 < s_.size()) {
+                    ++pos_;
+                }
+                out.push_back(s_[pos_++]);
+            }
+            if (pos_ >= s_.size()) {
+                fail("unterminated quoted name");
+            }
+            ++pos_;
+            return out;
+        }
+        while (pos_ < s_.size()) {
+            const char c = s_[pos_];
+            if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$') {
+                out.push_back(c);
+                ++pos_;
+            } else {
+                break;
+            }
+        }
+        if (out.empty()) {
+            fail(pos_ < s_.size() ? std::string("unexpected \"") + s_[pos_] + "\""
+                                  : std::string("unexpected end of input"));
+        }
+        return out;
+    }
+
+    std::vector<SelectItem> list()
+    {
+        std::vector<SelectItem> items;
+        while (true) {
+            items.push_back(item());
+            if (peek(',')) {
+                ++pos_;
+                continue;
+            }
+            break;
+        }
+        skipSpace();
+        return items;
+    }
+
+    SelectItem item()
+    {
+        SelectItem it;
+        if (peek('*')) {
+            ++pos_;
+            it.star = true;
+            return it;
+        }
+        it.name = name();
+        if (peek(':') && !(pos_ + 1 < s_.size() && s_[pos_ + 1] == ':')) {
+            ++pos_;
+            it.alias = it.name;
+            it.name = name();
+        }
+        if (s_.substr(pos_, 2) == "::" || s_.substr(pos_, 2) == "->") {
+            fail("casts and JSON paths are not supported by the local service");
+        }
+        while (peek('!')) {
+            ++pos_;
+            const std::string mod = name();
+            if (mod == "inner") {
+                it.inner = true;
+            } else if (mod == "left") {
+                it.inner = false;
+            } else {
+                it.hint = mod;
+            }
+        }
+        if (peek('(')) {
+            ++pos_;
+            it.embed = true;
+            if (peek(')')) {
+                ++pos_;
+                return it; // an empty embed selects nothing of the relation
+            }
+            it.children = list();
+            if (!peek(')')) {
+                fail("expecting \")\"");
+            }
+            ++pos_;
+        } else if (!it.hint.empty() || it.inner) {
+            fail("expecting \"(\"");
+        }
+        return it;
+    }
+};
+
+// ---- Query plan -----------------------------------------------------------------------------
+
+struct Node
+{
+    std::string table;           // catalogue relation name, empty for procedure results
+    std::string source;          // FROM expression
+    std::vector<Column> columns; // shape of a row
+    std::string alias;           // SQL alias, t0, t1, ...
+    std::string key;             // output key in the parent object
+    std::vector<std::pair<std::string, std::string>> fields; // output key, SQL expression
+    std::vector<std::string> conds;
+    std::vector<std::string> order;
+    std::optional<int64_t> limit;
+    std::optional<int64_t> offset;
+    bool toMany = false;
+    bool inner = false;
+    std::string presence; // "is.null" / "not.is.null" set by a filter on the embed itself
+    std::vector<std::pair<std::string, std::string>> join; // own column, parent column
+    std::vector<SelectItem> items;
+    std::vector<std::unique_ptr<Node>> children;
+    std::vector<std::string> childNames; // names a filter may use to reach each child
+
+    const Column *column(std::string_view name) const
+    {
+        for (const auto &c : columns) {
+            if (c.name == name) {
+                return &c;
+            }
+        }
+        return nullptr;
+    }
+};
+
+class Plan
+{
+public:
+    Plan(const Catalog &catalog)
+        : catalog_(catalog)
+    {}
+
+    Params params;
+
+    std::string param(std::optional<std::string> value)
+    {
+        params.push_back(std::move(value));
+        return "$" + std::to_string(params.size());
+    }
+
+    std::string newAlias() { return "t" + std::to_string(aliasCounter_++); }
+
+    std::unique_ptr<Node> tableNode(const Relation &rel, std::string source)
+    {
+        auto node = std::make_unique<Node>();
+        node->table = rel.name;
+        node->source = std::move(source);
+        node->columns = rel.columns;
+        node->alias = newAlias();
+        return node;
+    }
+
+    void resolveSelect(Node &node, const std::vector<SelectItem> &items)
+    {
+        for (const auto &it : items) {
+            if (it.star) {
+                for (const auto &c : node.columns) {
+                    node.fields.push_back({c.name, node.alias + "." + quoteIdent(c.name)});
+                }
+                continue;
+            }
+            if (!it.embed) {
+                const Column *c = node.column(it.name);
+                if (!c) {
+                    throw pgrstError(400, "42703",
+                                     "column " + displayName(node) + "." + it.name +
+                                         " does not exist");
+                }
+                node.fields.push_back({it.alias.empty() ? c->name : it.alias,
+                                       node.alias + "." + quoteIdent(c->name)});
+                continue;
+            }
+            node.children.push_back(embed(node, it));
+            node.childNames.push_back(it.alias.empty() ? it.name : it.alias);
+            node.fields.push_back({node.children.back()->key, ""}); // filled when rendering
+        }
+    }
+
+    // Applies one query parameter (a filter or an embed's order/limit/offset).
+    void applyParam(Node &root, const std::string &key, const std::string &value)
+    {
+        std::vector<std::string> path = split(key, '.');
+        const std::string last = path.back();
+        path.pop_back();
+        Node *node = &root;
+        for (const auto &step : path) {
+            node = child(*node, step, key);
+        }
+        if (last == "order") {
+            parseOrder(*node, value);
+        } else if (last == "limit") {
+            node->limit = parseCount(value, "limit");
+        } else if (last == "offset") {
+            node->offset = parseCount(value, "offset");
+        } else if (last == "or" || last == "and") {
+            throw pgrstError(400, "PGRST100", "\"failed to parse logic tree (" + value + ")\"",
+                             "or/and filters are not supported by the local service");
+        } else if (last == "select" || last == "columns" || last == "on_conflict") {
+            throw pgrstError(400, "PGRST100", "\"failed to parse filter (" + value + ")\"",
+                             "unexpected parameter " + key);
+        } else {
+            addFilter(*node, last, value);
+        }
+    }
+
+    std::string parseOrderTerm(Node &node, const std::string &term, const std::string &whole)
+    {
+        auto parts = split(term, '.');
+        auto bad = [&]() {
+            return pgrstError(400, "PGRST100", "\"failed to parse order (" + whole + ")\"",
+                              "unexpected \"" + term +
+                                  "\" expecting \"asc\", \"desc\", "
+                                  "\"nullsfirst\" or \"nullslast\"");
+        };
+        if (parts.empty() || parts.size() > 3 || parts[0].empty()) {
+            throw bad();
+        }
+        const Column *c = node.column(trim(parts[0]));
+        if (!c) {
+            throw pgrstError(400, "42703",
+                             "column " + displayName(node) + "." + parts[0] + " does not exist");
+        }
+        std::string sql = node.alias + "." + quoteIdent(c->name);
+        for (size_t i = 1; i < parts.size(); ++i) {
+            if (parts[i] == "asc" && i == 1) {
+                sql += " ASC";
+            } else if (parts[i] == "desc" && i == 1) {
+                sql += " DESC";
+            } else if (parts[i] == "nullsfirst") {
+                sql += " NULLS FIRST";
+            } else if (parts[i] == "nullslast") {
+                sql += " NULLS LAST";
+            } else {
+                throw bad();
+            }
+        }
+        return sql;
+    }
+
+    void parseOrder(Node &node, const std::string &value)
+    {
+        node.order.clear();
+        for (const auto &term : split(value, ',')) {
+            node.order.push_back(parseOrderTerm(node, trim(term), value));
+        }
+    }
+
+    static int64_t parseCount(const std::string &value, const char *what)
+    {
+        int64_t n = -1;
+        auto r = std::from_chars(value.data(), value.data() + value.size(), n);
+        if (value.empty() || r.ec != std::errc() || r.ptr != value.data() + value.size() || n < 0) {
+            throw pgrstError(400, "PGRST100",
+                             std::string("\"failed to parse ") + what + " (" + value + ")\"",
+                             "expecting a non-negative integer");
+        }
+        return n;
+    }
+
+    // SQL of a node's rows as JSON, recursively rendering embeds.
+    std::string rowExpr(Node &node)
+    {
+        std::vector<std::string> pairs;
+        size_t childIndex = 0;
+        for (auto &[key, expr] : node.fields) {
+            std::string value = expr;
+            if (value.empty()) {
+                value = embedExpr(*node.children[childIndex++], node);
+            }
+            pairs.push_back(param(key) + "::text, " + value);
+        }
+        if (pairs.empty()) {
+            return "'{}'::json";
+        }
+        // json_build_object takes at most 100 arguments; wider rows are glued as jsonb.
+        const size_t chunk = 50;
+        if (pairs.size() <= chunk) {
+            return "json_build_object(" + joinList(pairs, ", ") + ")";
+        }
+        std::vector<std::string> parts;
+        for (size_t i = 0; i < pairs.size(); i += chunk) {
+            std::vector<std::string> slice(
+                pairs.begin() + static_cast<long>(i),
+                pairs.begin() + static_cast<long>(std::min(pairs.size(), i + chunk)));
+            parts.push_back("jsonb_build_object(" + joinList(slice, ", ") + ")");
+        }
+        return "(" + joinList(parts, " || ") + ")::json";
+    }
+
+    std::string whereClause(Node &node, const std::vector<std::string> &extra = {})
+    {
+        std::vector<std::string> all = extra;
+        all.insert(all.end(), node.conds.begin(), node.conds.end());
+        for (auto &child : node.children) {
+            if (child->inner || child->presence == "not.is.null") {
+                all.push_back("EXISTS (" + existsQuery(*child, node) + ")");
+            } else if (child->presence == "is.null") {
+                all.push_back("NOT EXISTS (" + existsQuery(*child, node) + ")");
+            }
+        }
+        return all.empty() ? "" : " WHERE " + joinList(all, " AND ");
+    }
+
+    std::string orderLimit(Node &node)
+    {
+        std::string sql;
+        if (!node.order.empty()) {
+            sql += " ORDER BY " + joinList(node.order, ", ");
+        }
+        if (node.limit) {
+            sql += " LIMIT " + param(std::to_string(*node.limit)) + "::bigint";
+        }
+        if (node.offset) {
+            sql += " OFFSET " + param(std::to_string(*node.offset)) + "::bigint";
+        }
+        return sql;
+    }
+
+    static std::string joinList(const std::vector<std::string> &items, const std::string &sep)
+    {
+        std::string out;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i) {
+                out += sep;
+            }
+            out += items[i];
+        }
+        return out;
+    }
+
+private:
+    const Catalog &catalog_;
+    int aliasCounter_ = 0;
+
+    static std::string displayName(const Node &node)
+    {
+        return node.table.empty() ? "result" : node.table;
+    }
+
+    Node *child(Node &node, const std::string &name, const std::string &key)
+    {
+        for (size_t i = 0; i < node.children.size(); ++i) {
+            if (node.childNames[i] == name) {
+                return node.children[i].get();
+            }
+        }
+        throw pgrstError(400, "PGRST108",
+                         "'" + name + "' is not an embedded resource in this request", nullptr,
+                         "Verify that '" + name +
+                             "' is included in the 'select' query parameter"
+                             " (filter '" +
+                             key + "').");
+    }
+
+    std::unique_ptr<Node> embed(Node &parent, const SelectItem &it)
+    {
+        const Relation *target = catalog_.relation(it.name);
+        struct Candidate
+        {
+            const ForeignKey *fk;
+            bool parentIsChild; // the FK lives in the parent's table (to-one)
+        };
+        std::vector<Candidate> found;
+        if (target && !parent.table.empty()) {
+            for (const auto &fk : catalog_.foreignKeys) {
+                auto hinted = [&]() {
+                    if (it.hint.empty()) {
+                        return true;
+                    }
+                    if (it.hint == fk.name) {
+                        return true;
+                    }
+                    return (fk.childColumns.size() == 1 && fk.childColumns[0] == it.hint) ||
+                           (fk.parentColumns.size() == 1 && fk.parentColumns[0] == it.hint);
+                };
+                if (fk.child == parent.table && fk.parent == target->name && hinted()) {
+                    found.push_back({&fk, true});
+                }
+                if (fk.parent == parent.table && fk.child == target->name && hinted()) {
+                    found.push_back({&fk, false});
+                }
+            }
+        }
+        if (found.empty()) {
+            const std::string from = displayName(parent);
+            throw pgrstError(400, "PGRST200",
+                             "Could not find a relationship between '" + from + "' and '" +
+                                 it.name + "' in the schema cache",
+                             "Searched for a foreign key relationship between '" + from +
+                                 "' and '" + it.name +
+                                 "' in the schema 'public', but no "
+                                 "matches were found.");
+        }
+        if (found.size() > 1) {
+            Json details = Json::array();
+            for (const auto &c : found) {
+                details.push_back(
+                    Json{{"cardinality", c.parentIsChild ? "many-to-one" : "one-to-many"},
+                         {"embedding", displayName(parent) + " with " + it.name},
+                         {"relationship", c.fk->name}});
+            }
+            throw HttpError{300,
+                            Json{{"code", "PGRST201"},
+                                 {"details", details},
+                                 {"hint", "Try changing '" + it.name +
+                                              "' to one of the relationships listed in "
+                                              "details, e.g. '" +
+                                              it.name + "!" + found[0].fk->name + "'"},
+                                 {"message", "Could not embed because more than one "
+                                             "relationship was found for '" +
+                                                 displayName(parent) + "' and '" + it.name + "'"}}};
+        }
+        auto node = tableNode(*target, "public." + quoteIdent(target->name));
+        node->key = it.alias.empty() ? it.name : it.alias;
+        node->inner = it.inner;
+        const ForeignKey &fk = *found[0].fk;
+        if (found[0].parentIsChild) {
+            node->toMany = false;
+            for (size_t i = 0; i < fk.childColumns.size(); ++i) {
+                node->join.push_back({fk.parentColumns[i], fk.childColumns[i]});
+            }
+        } else {
+            node->toMany = true;
+            for (const auto &key : target->uniqueKeys) {
+                if (std::set(key.begin(), key.end()) ==
+                    std::set(fk.childColumns.begin(), fk.childColumns.end())) {
+                    node->toMany = false; // one-to-one
+                }
+            }
+            for (size_t i = 0; i < fk.childColumns.size(); ++i) {
+                node->join.push_back({fk.childColumns[i], fk.parentColumns[i]});
+            }
+        }
+        resolveSelect(*node, it.children);
+        return node;
+    }
+
+    std::vector<std::string> joinConds(Node &child, Node &parent)
+    {
+        std::vector<std::string> conds;
+        for (const auto &[own, theirs] : child.join) {
+            conds.push_back(child.alias + "." + quoteIdent(own) + " = " + parent.alias + "." +
+                            quoteIdent(theirs));
+        }
+        return conds;
+    }
+
+    std::string existsQuery(Node &child, Node &parent)
+    {
+        return "SELECT 1 FROM " + child.source + " " + child.alias +
+               whereClause(child, joinConds(child, parent));
+    }
+
+    std::string embedExpr(Node &child, Node &parent)
+    {
+        const std::string where = whereClause(child, joinConds(child, parent));
+        if (!child.toMany) {
+            return "(SELECT " + rowExpr(child) + " FROM " + child.source + " " + child.alias +
+                   where + " LIMIT 1)";
+        }
+        const std::string sub = "s" + child.alias;
+        return "coalesce((SELECT json_agg(" + sub + ".j) FROM (SELECT " + rowExpr(child) +
+               " AS j FROM " + child.source + " " + child.alias + where + orderLimit(child) + ") " +
+               sub + "), '[]'::json)";
+    }
+
+    void addFilter(Node &node, const std::string &name, const std::string &value)
+    {
+        for (size_t i = 0; i < node.children.size(); ++i) {
+            if (node.childNames[i] == name) {
+                if (value != "is.null" && value != "not.is.null") {
+                    throw pgrstError(400, "PGRST120",
+                                     "Only is null or not is null filters are allowed on "
+                                     "embedded resources");
+                }
+                node.children[i]->presence = value;
+                return;
+            }
+        }
+        const Column *c = node.column(name);
+        if (!c) {
+            throw pgrstError(400, "42703",
+                             "column " + displayName(node) + "." + name + " does not exist");
+        }
+        node.conds.push_back(filterSql(node.alias + "." + quoteIdent(c->name), *c, value));
+    }
+
+    std::string filterSql(const std::string &col, const Column &c, const std::string &value)
+    {
+        auto bad = [&](const std::string &details) {
+            return pgrstError(400, "PGRST100", "\"failed to parse filter (" + value + ")\"",
+                              details);
+        };
+        std::string rest = value;
+        bool negate = false;
+        if (startsWith(rest, "not.")) {
+            negate = true;
+            rest = rest.substr(4);
+        }
+        const size_t dot = rest.find('.');
+        if (dot == std::string::npos) {
+            throw bad("expecting an operator followed by \".\" and a value");
+        }
+        const std::string op = rest.substr(0, dot);
+        const std::string operand = rest.substr(dot + 1);
+        static const std::map<std::string, std::string> simple = {
+            {"eq", "="},   {"neq", "<>"},    {"gt", ">"},        {"gte", ">="},  {"lt", "<"},
+            {"lte", "<="}, {"like", "LIKE"}, {"ilike", "ILIKE"}, {"match", "~"}, {"imatch", "~*"},
+        };
+        std::string sql;
+        if (auto it = simple.find(op); it != simple.end()) {
+            std::string v = operand;
+            if (op == "like" || op == "ilike") {
+                std::replace(v.begin(), v.end(), '*', '%');
+            }
+            sql = col + " " + it->second + " " + param(v);
+        } else if (op == "is") {
+            static const std::map<std::string, std::string> tests = {
+                {"null", "IS NULL"},   {"not_null", "IS NOT NULL"}, {"true", "IS TRUE"},
+                {"false", "IS FALSE"}, {"unknown", "IS UNKNOWN"},
+            };
+            auto t = tests.find(toLower(operand));
+            if (t == tests.end()) {
+                throw bad("unexpected \"" + operand +
+                          "\" expecting null, not_null, true, false or unknown");
+            }
+            sql = col + " " + t->second;
+        } else if (op == "in") {
+            sql = col + " = ANY(" + param(arrayLiteral(parseList(operand, bad))) + "::" + c.type +
+                  "[])";
+        } else {
+            throw bad("unexpected \"" + op +
+                      "\" expecting \"not\" or operator (eq, gt, gte, lt, lte, neq, like, "
+                      "ilike, match, imatch, is, in)");
+        }
+        return negate ? "NOT (" + sql + ")" : sql;
+    }
+
+    template<typename Bad>
+    static std::vector<std::string> parseList(const std::string &text, Bad bad)
+    {
+        if (text.size() < 2 || text.front() != '(' || text.back() != ')') {
+            throw bad("expecting a list in parentheses: in.(a,b,c)");
+        }
+        std::vector<std::string> items;
+        const std::string inner = text.substr(1, text.size() - 2);
+        if (trim(inner).empty()) {
+            return items;
+        }
+        size_t i = 0;
+        while (i <= inner.size()) {
+            while (i < inner.size() && inner[i] == ' ') {
+                ++i;
+            }
+            std::string item;
+            if (i < inner.size() && inner[i] == '"') {
+                ++i;
+                bool closed = false;
+                while (i < inner.size()) {
+                    if (inner[i] == '\\' && i + 1 < inner.size()) {
+                        item.push_back(inner[i + 1]);
+                        i += 2;
+                    } else if (inner[i] == '"') {
+                        closed = true;
+                        ++i;
+                        break;
+                    } else {
+                        item.push_back(inner[i++]);
+                    }
+                }
+                if (!closed) {
+                    throw bad("unterminated quoted value in list");
+                }
+                while (i < inner.size() && inner[i] == ' ') {
+                    ++i;
+                }
+                if (i < inner.size() && inner[i] != ',') {
+                    throw bad("unexpected text after a quoted value");
+                }
+            } else {
+                while (i < inner.size() && inner[i] != ',') {
+                    if (inner[i] == '(' || inner[i] == ')' || inner[i] == '"') {
+                        throw bad(std::string("unexpected \"") + inner[i] +
+                                  "\"; quote values holding it");
+                    }
+                    item.push_back(inner[i++]);
+                }
+                item = trim(item);
+            }
+            items.push_back(item);
+            ++i; // past the comma (or the end)
+        }
+        return items;
+    }
+
+    static std::string arrayLiteral(const std::vector<std::string> &items)
+    {
+        std::string out = "{";
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i) {
+                out += ",";
+            }
+            out += "\"";
+            for (char ch : items[i]) {
+                if (ch == '"' || ch == '\\') {
+                    out += '\\';
+                }
+                out += ch;
+            }
+            out += "\"";
+        }
+        return out + "}";
+    }
+};
+
+// ---- Request options ------------------------------------------------------------------------
+
+struct Prefer
+{
+    std::string ret = "minimal";
+    bool count = false;
+    std::string resolution;
+    bool rollback = false;
+    std::vector<std::string> applied;
+};
+
+Prefer parsePrefer(const httplib::Request &req)
+{
+    Prefer p;
+    const size_t n = req.get_header_value_count("Prefer");
+    for (size_t i = 0; i < n; ++i) {
+        for (const auto &raw : split(req.get_header_value("Prefer", i), ',')) {
+            const std::string pref = trim(raw);
+            if (pref == "return=representation" || pref == "return=minimal" ||
+                pref == "return=headers-only") {
+                p.ret = pref.substr(7);
+                p.applied.push_back(pref);
+            } else if (pref == "count=exact" || pref == "count=planned" ||
+                       pref == "count=estimated") {
+                p.count = true;
+                p.applied.push_back(pref);
+            } else if (pref == "resolution=merge-duplicates" ||
+                       pref == "resolution=ignore-duplicates") {
+                p.resolution = pref.substr(11);
+                p.applied.push_back(pref);
+            } else if (pref == "tx=rollback") {
+                p.rollback = true;
+                p.applied.push_back(pref);
+            } else if (pref == "tx=commit") {
+                p.applied.push_back(pref);
+            }
+        }
+    }
+    return p;
+}
+
+// Whether the client asked for one bare object instead of an array.
+bool wantsSingular(const httplib::Request &req)
+{
+    const std::string accept = req.get_header_value("Accept");
+    if (accept.empty()) {
+        return false;
+    }
+    bool acceptable = false;
+    for (const auto &raw : split(accept, ',')) {
+        const std::string type = toLower(trim(split(raw, ';')[0]));
+        if (type == "application/vnd.pgrst.object+json" || type == "application/vnd.pgrst.object") {
+            return true;
+        }
+        if (type == "*/*" || type == "application/*" || type == "application/json" ||
+            type == "application/vnd.pgrst.plan+json" || type.empty()) {
+            acceptable = true;
+        }
+    }
+    if (!acceptable) {
+        throw pgrstError(406, "PGRST107", "None of these media types are available: " + accept);
+    }
+    return false;
+}
+
+void checkProfile(const httplib::Request &req)
+{
+    for (const char *header : {"Accept-Profile", "Content-Profile"}) {
+        const std::string schema = req.get_header_value(header);
+        if (!schema.empty() && schema != "public") {
+            throw pgrstError(406, "PGRST106", "The schema must be one of the following: public");
+        }
+    }
+}
+
+bool isReserved(const std::string &key)
+{
+    return key == "select" || key == "columns" || key == "on_conflict" || key == "apikey";
+}
+
+// ---- Running ----------------------------------------------------------------------------------
+
+struct QueryResult
+{
+    std::string body; // JSON array text
+    int64_t rows = 0; // rows in the body
+    std::optional<int64_t> total;
+};
+
+void beginRequest(Tx &tx, const Caller &caller, const httplib::Request &req)
+{
+    Json headers = Json::object();
+    for (const auto &[name, value] : req.headers) {
+        const std::string lower = toLower(name);
+        if (lower != "authorization" && lower != "apikey" && lower != "cookie") {
+            headers[lower] = value;
+        }
+    }
+    tx.exec("SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+            "set_config('request.method', $3, true), set_config('request.path', $4, true), "
+            "set_config('request.headers', $5, true), "
+            "set_config('search_path', 'public, extensions', true)",
+            {caller.role, caller.claims.dump(), req.method, req.path, headers.dump()});
+}
+
+QueryResult runQuery(Tx &tx, const std::string &sql, const Params &params)
+{
+    auto r = tx.exec(sql, params);
+    QueryResult q;
+    q.body = r.get(0, 0);
+    q.rows = std::stoll(r.get(0, 1));
+    if (!r.isNull(0, 2)) {
+        q.total = std::stoll(r.get(0, 2));
+    }
+    return q;
+}
+
+void sendRows(httplib::Response &res, int status, const QueryResult &q, bool singular,
+              bool withBody)
+{
+    if (singular) {
+        if (q.rows != 1) {
+            throw pgrstError(406, "PGRST116", "Cannot coerce the result to a single JSON object",
+                             "The result contains " + std::to_string(q.rows) + " rows");
+        }
+        Json rows = Json::parse(q.body);
+        res.status = status;
+        if (withBody) {
+            res.set_content(rows[0].dump(), "application/vnd.pgrst.object+json; charset=utf-8");
+        }
+        return;
+    }
+    res.status = status;
+    if (withBody) {
+        // Re-serialised for compact output; the database prints `"key" : value`.
+        res.set_content(Json::parse(q.body).dump(), "application/json; charset=utf-8");
+    }
+}
+
+std::string contentRange(int64_t offset, int64_t rows, std::optional<int64_t> total)
+{
+    const std::string totalText = total ? std::to_string(*total) : "*";
+    if (rows == 0) {
+        return "*/" + totalText;
+    }
+    return std::to_string(offset) + "-" + std::to_string(offset + rows - 1) + "/" + totalText;
+}
+
+Json parseBodyJson(const httplib::Request &req)
+{
+    Json body;
+    if (!parseJson(req.body, body)) {
+        throw pgrstError(400, "PGRST102", "Empty or invalid json");
+    }
+    return body;
+}
+
+class RestHandler
+{
+public:
+    RestHandler(App &app, const httplib::Request &req, httplib::Response &res)
+        : app_(app)
+        , req_(req)
+        , res_(res)
+        , catalog_(app.catalog())
+        , plan_(*catalog_)
+    {}
+
+    void run()
+    {
+        caller_ = restCaller(app_, req_);
+        checkProfile(req_);
+        if (req_.body.size() > static_cast<size_t>(app_.settings.get().max_body_bytes)) {
+            throw HttpError{413, Json{{"message", "Payload too large"}}};
+        }
+        const std::string target = req_.matches[1];
+        if (startsWith(target, "rpc/")) {
+            rpc(target.substr(4));
+            return;
+        }
+        const Relation *rel = catalog_->relation(target);
+        if (!rel) {
+            throw pgrstError(404, "PGRST205",
+                             "Could not find the table 'public." + target +
+                                 "' in the schema cache");
+        }
+        if (req_.method == "GET" || req_.method == "HEAD") {
+            read(*rel);
+        } else if (req_.method == "POST") {
+            insert(*rel);
+        } else if (req_.method == "PATCH") {
+            update(*rel);
+        } else if (req_.method == "DELETE") {
+            remove(*rel);
+        } else {
+            throw pgrstError(405, "PGRST117", "Unsupported HTTP method: " + req_.method);
+        }
+    }
+
+    bool anonymous() const { return caller_.role == "anon"; }
+
+private:
+    App &app_;
+    const httplib::Request &req_;
+    httplib::Response &res_;
+    std::shared_ptr<const Catalog> catalog_;
+    Plan plan_;
+    Caller caller_;
+
+    std::unique_ptr<Node> buildNode(const Relation &rel, const std::string &source,
+                                    const std::set<std::string> &skip = {})
+    {
+        auto node = plan_.tableNode(rel, source);
+        planNode(*node, skip);
+        return node;
+    }
+
+    void planNode(Node &node, const std::set<std::string> &skip)
+    {
+        const std::string select = req_.get_param_value("select");
+        std::vector<SelectItem> items;
+        if (trim(select).empty()) {
+            SelectItem all;
+            all.star = true;
+            items.push_back(all);
+        } else {
+            items = SelectParser(select).parse();
+        }
+        plan_.resolveSelect(node, items);
+        for (const auto &[key, value] : req_.params) {
+            if (isReserved(key) || skip.count(key) || value.empty()) {
+                continue;
+            }
+            plan_.applyParam(node, key, value);
+        }
+    }
+
+    // Range header and limit/offset intersected, as the real service does.
+    void applyRange(Node &node)
+    {
+        if (req_.method != "GET" && req_.method != "HEAD") {
+            return;
+        }
+        static const std::regex range(R"(^\s*(?:items=)?([0-9]+)-([0-9]*)\s*$)");
+        std::smatch m;
+        const std::string header = req_.get_header_value("Range");
+        if (header.empty() || !std::regex_match(header, m, range)) {
+            return;
+        }
+        const int64_t from = std::stoll(m[1].str());
+        std::optional<int64_t> to;
+        if (m[2].length() > 0) {
+            to = std::stoll(m[2].str());
+            if (*to < from) {
+                throw pgrstError(416, "PGRST103", "Requested range not satisfiable",
+                                 "An offset of " + std::to_string(from) +
+                                     " was requested, but the end of the range is before it");
+            }
+        }
+        const int64_t qOffset = node.offset.value_or(0);
+        const int64_t start = std::max(from, qOffset);
+        std::optional<int64_t> end = to;
+        if (node.limit) {
+            const int64_t qEnd = qOffset + *node.limit - 1;
+            end = end ? std::min(*end, qEnd) : qEnd;
+        }
+        node.offset = start;
+        node.limit = end ? std::max<int64_t>(0, *end - start + 1) : std::optional<int64_t>();
+    }
+
+    void read(const Relation &rel)
+    {
+        auto node = buildNode(rel, "public." + quoteIdent(rel.name));
+        readNode(*node, false);
+    }
+
+    void readNode(Node &node, bool procedureSingle)
+    {
+        applyRange(node);
+        const Prefer prefer = parsePrefer(req_);
+        const bool singular = wantsSingular(req_) || procedureSingle;
+        const std::string where = plan_.whereClause(node);
+        const std::string rows = "SELECT " + plan_.rowExpr(node) + " AS j FROM " + node.source +
+                                 " " + node.alias + where + plan_.orderLimit(node);
+        const std::string total =
+            prefer.count ? "(SELECT count(*) FROM " + node.source + " " + node.alias + where + ")"
+                         : "NULL::bigint";
+        const std::string sql = "SELECT coalesce(json_agg(_s.j), '[]')::text, count(*), " + total +
+                                " FROM (" + rows + ") _s";
+        Tx tx(app_.api, true);
+        beginRequest(tx, caller_, req_);
+        const QueryResult q = runQuery(tx, sql, plan_.params);
+        tx.commit();
+
+        const int64_t offset = node.offset.value_or(0);
+        int status = 200;
+        if (q.total) {
+            if (offset > *q.total && !(offset == 0 && *q.total == 0)) {
+                throw pgrstError(416, "PGRST103", "Requested range not satisfiable",
+                                 "An offset of " + std::to_string(offset) +
+                                     " was requested, but there are only " +
+                                     std::to_string(*q.total) + " rows.");
+            }
+            if (q.rows < *q.total) {
+                status = 206;
+            }
+        }
+        res_.set_header("Content-Range", contentRange(offset, q.rows, q.total));
+        setApplied(prefer);
+        if (procedureSingle && !wantsSingular(req_)) {
+            // A procedure returning one composite answers the object itself.
+            Json rowsJson = Json::parse(q.body);
+            res_.status = 200;
+            res_.set_content(rowsJson.empty() ? "null" : rowsJson[0].dump(),
+                             "application/json; charset=utf-8");
+            return;
+        }
+        sendRows(res_, status, q, singular, req_.method != "HEAD");
+    }
+
+    void setApplied(const Prefer &prefer)
+    {
+        if (!prefer.applied.empty()) {
+            res_.set_header("Preference-Applied", Plan::joinList(prefer.applied, ", "));
+        }
+    }
+
+    // Runs a data-changing statement whose RETURNING rows are exposed as pgrst_affected.
+    void write(Node &node, const std::string &cte, int okStatus, int emptyStatus)
+    {
+        const Prefer prefer = parsePrefer(req_);
+        const bool singular = wantsSingular(req_);
+        node.source = "pgrst_affected";
+        const std::string sql = "WITH pgrst_affected AS (" + cte +
+                                ") SELECT coalesce(json_agg(_s.j), "
+                                "'[]')::text, count(*), NULL::bigint FROM (SELECT " +
+                                plan_.rowExpr(node) + " AS j FROM pgrst_affected " + node.alias +
+                                plan_.orderLimit(node) + ") _s";
+        Tx tx(app_.api);
+        beginRequest(tx, caller_, req_);
+        const QueryResult q = runQuery(tx, sql, plan_.params);
+        if (singular && q.rows != 1) {
+            tx.rollback(); // the write is undone when the single-row promise fails
+            sendRows(res_, 200, q, true, true);
+            return;
+        }
+        if (prefer.rollback) {
+            tx.rollback();
+        } else {
+            tx.commit();
+        }
+        setApplied(prefer);
+        res_.set_header("Content-Range",
+                        req_.method == "POST" ? std::string("*/*") : contentRange(0, q.rows, {}));
+        if (prefer.ret == "representation") {
+            sendRows(res_, okStatus, q, singular, true);
+        } else {
+            res_.status = emptyStatus;
+        }
+    }
+
+    void requireFilters(const Node &node, const char *verb)
+    {
+        if (node.conds.empty()) {
+            throw pgrstError(400, "21000", std::string(verb) + " requires a WHERE clause", nullptr,
+                             "Add a filter, e.g. ?id=eq.<value>");
+        }
+    }
+
+    std::vector<std::string> checkedColumns(const Relation &rel,
+                                            const std::vector<std::string> &names)
+    {
+        std::vector<std::string> out;
+        for (const auto &n : names) {
+            if (!rel.find(n)) {
+                throw pgrstError(400, "PGRST204",
+                                 "Could not find the '" + n + "' column of '" + rel.name +
+                                     "' in the schema cache");
+            }
+            out.push_back(quoteIdent(n));
+        }
+        return out;
+    }
+
+    void update(const Relation &rel)
+    {
+        const Json body = parseBodyJson(req_);
+        if (!body.is_object()) {
+            throw pgrstError(400, "PGRST102", "Empty or invalid json",
+                             "A PATCH body must be a JSON object");
+        }
+        auto node = plan_.tableNode(rel, "public." + quoteIdent(rel.name));
+        planNode(*node, {});
+        requireFilters(*node, "UPDATE");
+        std::vector<std::string> keys;
+        for (const auto &[key, value] : body.items()) {
+            keys.push_back(key);
+        }
+        const auto cols = checkedColumns(rel, keys);
+        if (cols.empty()) {
+            // Nothing to change: answer like an update that matched no rows.
+            res_.set_header("Content-Range", "*/*");
+            if (parsePrefer(req_).ret == "representation") {
+                sendJson(res_, 200, Json::array());
+            } else {
+                res_.status = 204;
+            }
+            return;
+        }
+        std::vector<std::string> sets;
+        for (const auto &c : cols) {
+            sets.push_back(c + " = _body." + c);
+        }
+        const std::string bodyParam = plan_.param(body.dump());
+        const std::string cte = "UPDATE public." + quoteIdent(rel.name) + " " + node->alias +
+                                " SET " + Plan::joinList(sets, ", ") +
+                                " FROM (SELECT * FROM json_populate_record(NULL::public." +
+                                quoteIdent(rel.name) + ", " + bodyParam + "::json)) _body" +
+                                plan_.whereClause(*node) + " RETURNING " + node->alias + ".*";
+        node->conds.clear();
+        stripForReturn(*node);
+        write(*node, cte, 200, 204);
+    }
+
+    void remove(const Relation &rel)
+    {
+        auto node = plan_.tableNode(rel, "public." + quoteIdent(rel.name));
+        planNode(*node, {});
+        requireFilters(*node, "DELETE");
+        const std::string cte = "DELETE FROM public." + quoteIdent(rel.name) + " " + node->alias +
+                                plan_.whereClause(*node) + " RETURNING " + node->alias + ".*";
+        stripForReturn(*node);
+        write(*node, cte, 200, 204);
+    }
+
+    void insert(const Relation &rel)
+    {
+        Json body = parseBodyJson(req_);
+        if (body.is_object()) {
+            body = Json::array({body});
+        }
+        if (!body.is_array()) {
+            throw pgrstError(400, "PGRST102", "Empty or invalid json",
+                             "Expected a JSON object or an array of objects");
+        }
+        std::vector<std::string> keys;
+        if (req_.has_param("columns")) {
+            for (const auto &c : split(req_.get_param_value("columns"), ',')) {
+                std::string name = trim(c);
+                if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+                    name = name.substr(1, name.size() - 2);
+                }
+                keys.push_back(name);
+            }
+        }
+        std::set<std::string> seen(keys.begin(), keys.end());
+        for (const auto &row : body) {
+            if (!row.is_object()) {
+                throw pgrstError(400, "PGRST102", "Empty or invalid json",
+                                 "All elements of the array must be objects");
+            }
+            if (!req_.has_param("columns")) {
+                for (const auto &[key, value] : row.items()) {
+                    if (seen.insert(key).second) {
+                        keys.push_back(key);
+                    }
+                }
+            }
+        }
+        const auto cols = checkedColumns(rel, keys);
+        auto node = plan_.tableNode(rel, "public." + quoteIdent(rel.name));
+        // Only select/order/limit apply to the inserted rows; filters make no sense here.
+        planNode(*node, {});
+        if (!node->conds.empty()) {
+            throw pgrstError(400, "PGRST100", "\"failed to parse filter\"",
+                             "Filters are not allowed on inserts");
+        }
+        const Prefer prefer = parsePrefer(req_);
+        std::string conflict;
+        if (!prefer.resolution.empty()) {
+            std::vector<std::string> target;
+            if (req_.has_param("on_conflict")) {
+                std::vector<std::string> names;
+                for (const auto &c : split(req_.get_param_value("on_conflict"), ',')) {
+                    names.push_back(trim(c));
+                }
+                target = checkedColumns(rel, names);
+            } else if (!rel.uniqueKeys.empty()) {
+                for (const auto &c : rel.uniqueKeys[0]) {
+                    target.push_back(quoteIdent(c));
+                }
+            }
+            if (target.empty()) {
+                throw pgrstError(400, "PGRST100", "\"failed to parse on_conflict\"",
+                                 "An upsert needs on_conflict or a primary key");
+            }
+            conflict = " ON CONFLICT (" + Plan::joinList(target, ", ") + ")";
+            std::vector<std::string> sets;
+            for (const auto &c : cols) {
+                sets.push_back(c + " = EXCLUDED." + c);
+            }
+            conflict += prefer.resolution == "merge-duplicates" && !sets.empty()
+                            ? " DO UPDATE SET " + Plan::joinList(sets, ", ")
+                            : std::string(" DO NOTHING");
+        }
+        std::string cte;
+        if (cols.empty()) {
+            // An object without keys inserts one row of defaults.
+            cte = "INSERT INTO public." + quoteIdent(rel.name) + " AS " + node->alias +
+                  " DEFAULT VALUES" + conflict + " RETURNING " + node->alias + ".*";
+            if (body.size() != 1) {
+                throw pgrstError(400, "PGRST102", "Empty or invalid json",
+                                 "Objects without keys can only be inserted one at a time");
+            }
+        } else {
+            const std::string bodyParam = plan_.param(body.dump());
+            cte = "INSERT INTO public." + quoteIdent(rel.name) + " AS " + node->alias + " (" +
+                  Plan::joinList(cols, ", ") + ") SELECT " + Plan::joinList(cols, ", ") +
+                  " FROM json_populate_recordset(NULL::public." + quoteIdent(rel.name) + ", " +
+                  bodyParam + "::json)" + conflict + " RETURNING " + node->alias + ".*";
+        }
+        stripForReturn(*node);
+        write(*node, cte, 201, 201);
+    }
+
+    // Filters were consumed by the statement; the RETURNING rows are shown as they are.
+    static void stripForReturn(Node &node)
+    {
+        node.conds.clear();
+        node.limit.reset();
+        node.offset.reset();
+    }
+
+    // ---- Procedures ----------------------------------------------------------------------
+
+    void rpc(const std::string &name)
+    {
+        if (req_.method != "POST" && req_.method != "GET" && req_.method != "HEAD") {
+            throw pgrstError(405, "PGRST101", "Only GET and POST are allowed on remote procedures");
+        }
+        Json args = Json::object();
+        std::set<std::string> argKeys;
+        if (req_.method == "POST") {
+            if (trim(req_.body).empty()) {
+                args = Json::object();
+            } else {
+                args = parseBodyJson(req_);
+                if (!args.is_object()) {
+                    throw pgrstError(400, "PGRST102", "Empty or invalid json",
+                                     "Arguments must be a JSON object of named arguments");
+                }
+            }
+        }
+        auto range = catalog_->procedures.equal_range(name);
+        const Procedure *proc = nullptr;
+        std::vector<std::string> given;
+        for (auto it = range.first; it != range.second && !proc; ++it) {
+            const Procedure &candidate = it->second;
+            std::set<std::string> names;
+            for (const auto &a : candidate.args) {
+                names.insert(a.name);
+            }
+            std::vector<std::string> keys;
+            if (req_.method == "POST") {
+                for (const auto &[key, value] : args.items()) {
+                    keys.push_back(key);
+                }
+            } else {
+                for (const auto &[key, value] : req_.params) {
+                    if (names.count(key)) {
+                        keys.push_back(key);
+                    }
+                }
+            }
+            bool fits = true;
+            for (const auto &k : keys) {
+                fits = fits && names.count(k);
+            }
+            const size_t required = candidate.args.size() - static_cast<size_t>(candidate.defaults);
+            for (size_t i = 0; i < required; ++i) {
+                fits = fits &&
+                       std::find(keys.begin(), keys.end(), candidate.args[i].name) != keys.end();
+            }
+            if (fits) {
+                proc = &candidate;
+                given = keys;
+            }
+        }
+        if (!proc) {
+            std::vector<std::string> keys;
+            for (const auto &[key, value] : args.items()) {
+                keys.push_back(key);
+            }
+            throw pgrstError(404, "PGRST202",
+                             "Could not find the function public." + name +
+                                 (keys.empty() ? std::string(" without parameters")
+                                               : "(" + Plan::joinList(keys, ", ") + ")") +
+                                 " in the schema cache",
+                             "Searched for the function public." + name +
+                                 " with the given named arguments, but no matches were found "
+                                 "in the schema cache.");
+        }
+        if (req_.method != "POST") {
+            for (const auto &k : given) {
+                args[k] = req_.get_param_value(k.c_str());
+            }
+            argKeys.insert(given.begin(), given.end());
+        }
+
+        std::vector<std::string> defs;
+        std::vector<std::string> named;
+        for (const auto &a : proc->args) {
+            if (std::find(given.begin(), given.end(), a.name) == given.end()) {
+                continue;
+            }
+            defs.push_back(quoteIdent(a.name) + " " + a.type);
+            named.push_back(quoteIdent(a.name) + " := _a." + quoteIdent(a.name));
+        }
+        const std::string fromArgs = defs.empty()
+                                         ? std::string("(SELECT 1) _a")
+                                         : "json_to_record(" + plan_.param(args.dump()) +
+                                               "::json) AS _a(" + Plan::joinList(defs, ", ") + ")";
+        const std::string call =
+            "public." + quoteIdent(proc->name) + "(" + Plan::joinList(named, ", ") + ")";
+        const bool readOnly = req_.method != "POST";
+
+        if (proc->returnsRows) {
+            Relation shape;
+            shape.name = proc->name;
+            shape.columns = proc->resultColumns;
+            auto node = plan_.tableNode(shape, "(SELECT _r.* FROM " + fromArgs + ", LATERAL " +
+                                                   call + " _r)");
+            node->table.clear();
+            planNode(*node, argKeys);
+            if (readOnly) {
+                readNode(*node, !proc->returnsSet);
+            } else {
+                runProcedureRows(*node, !proc->returnsSet);
+            }
+            return;
+        }
+        std::string sql;
+        if (proc->returnsVoid) {
+            sql = "SELECT " + call + " FROM " + fromArgs;
+        } else if (proc->returnsSet) {
+            sql = "SELECT coalesce(json_agg(_r.v), '[]')::text FROM " + fromArgs + ", LATERAL " +
+                  call + " AS _r(v)";
+        } else {
+            sql = "SELECT coalesce(to_json(" + call + ")::text, 'null') FROM " + fromArgs;
+        }
+        Tx tx(app_.api, readOnly);
+        beginRequest(tx, caller_, req_);
+        auto r = tx.exec(sql, plan_.params);
+        const Prefer prefer = parsePrefer(req_);
+        if (prefer.rollback) {
+            tx.rollback();
+        } else {
+            tx.commit();
+        }
+        setApplied(prefer);
+        if (proc->returnsVoid) {
+            res_.status = 204;
+            return;
+        }
+        res_.status = 200;
+        if (req_.method != "HEAD") {
+            res_.set_content(r.get(0, 0), "application/json; charset=utf-8");
+        }
+    }
+
+    // A POSTed procedure returning rows: run in a read-write transaction, then shape the rows.
+    void runProcedureRows(Node &node, bool single)
+    {
+        const Prefer prefer = parsePrefer(req_);
+        const bool singular = wantsSingular(req_);
+        const std::string sql =
+            "SELECT coalesce(json_agg(_s.j), '[]')::text, count(*), NULL::bigint "
+            "FROM (SELECT " +
+            plan_.rowExpr(node) + " AS j FROM " + node.source + " " + node.alias +
+            plan_.whereClause(node) + plan_.orderLimit(node) + ") _s";
+        Tx tx(app_.api);
+        beginRequest(tx, caller_, req_);
+        const QueryResult q = runQuery(tx, sql, plan_.params);
+        if (singular && q.rows != 1) {
+            tx.rollback();
+            sendRows(res_, 200, q, true, true);
+            return;
+        }
+        if (prefer.rollback) {
+            tx.rollback();
+        } else {
+            tx.commit();
+        }
+        setApplied(prefer);
+        if (single && !singular) {
+            Json rows = Json::parse(q.body);
+            sendJson(res_, 200, rows.empty() ? Json(nullptr) : rows[0]);
+            return;
+        }
+        res_.set_header("Content-Range", contentRange(0, q.rows, {}));
+        sendRows(res_, 200, q, singular, true);
+    }
+};
+
+void handle(App &app, const httplib::Request &req, httplib::Response &res)
+{
+    RestHandler handler(app, req, res);
+    try {
+        handler.run();
+    } catch (const HttpError &e) {
+        res.headers.erase("Content-Range");
+        sendError(res, e);
+    } catch (const PgError &e) {
+        if (e.connectionLost || e.sqlstate == "08001") {
+            logLine("[rest] database unavailable: " + e.message);
+        }
+        res.headers.erase("Content-Range");
+        sendError(res, fromPgError(e, handler.anonymous()));
+    } catch (const std::exception &e) {
+        logLine(std::string("[rest] error: ") + e.what());
+        sendError(res, pgrstError(500, "PGRST000", "Internal error of the local service"));
+    }
+}
+
+} // namespace
+
+void registerRest(httplib::Server &server, App &app)
+{
+    const std::string pattern = R"(/rest/v1/((?:rpc/)?[^/]+))";
+    auto handler = [&app](const httplib::Request &req, httplib::Response &res) {
+        handle(app, req, res);
+    };
+    server.Get(pattern, handler);
+    server.Post(pattern, handler);
+    server.Patch(pattern, handler);
+    server.Delete(pattern, handler);
+    server.Put(pattern, handler);
+}
+
+} // namespace lv
