@@ -1,0 +1,241 @@
+#include "supabase/postgrest.h"
+
+#include "supabase/client.h"
+#include "supabase/exceptions.h"
+#include "supabase/reply_handler.h"
+
+#include <QJsonDocument>
+
+namespace supabase {
+
+namespace {
+
+QString stripOutsideQuotes(const QString &columns)
+{
+    QString result;
+    bool quoted = false;
+    for (const QChar c : columns) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        if (!quoted && c.isSpace())
+            continue;
+        result.append(c);
+    }
+    return result;
+}
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString quotedListElement(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+QByteArray encode(const QString &text)
+{
+    return QUrl::toPercentEncoding(text);
+}
+
+} // namespace
+
+QueryBuilder::QueryBuilder(Client *client, QString table)
+    : m_client(client)
+    , m_path(std::move(table))
+{}
+
+QueryBuilder QueryBuilder::procedure(Client *client, const QString &name, const QJsonObject &params)
+{
+    QueryBuilder builder(client, QStringLiteral("rpc/") + name);
+    builder.m_method = "POST";
+    builder.m_body = QJsonDocument(params).toJson(QJsonDocument::Compact);
+    builder.m_hasBody = true;
+    return builder;
+}
+
+QString QueryBuilder::valueText(const QVariant &value)
+{
+    if (value.isNull())
+        return QStringLiteral("null");
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return QString::number(value.toDouble(), 'g', 17);
+    return value.toString();
+}
+
+QueryBuilder &QueryBuilder::select(const QString &columns)
+{
+    m_select = stripOutsideQuotes(columns);
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::update(const QJsonObject &values)
+{
+    m_method = "PATCH";
+    m_body = QJsonDocument(values).toJson(QJsonDocument::Compact);
+    m_hasBody = true;
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::filter(const QString &column, const QString &op, const QVariant &value)
+{
+    m_params.append({column, op + QLatin1Char('.') + valueText(value)});
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::eq(const QString &column, const QVariant &value)
+{
+    return filter(column, QStringLiteral("eq"), value);
+}
+
+QueryBuilder &QueryBuilder::neq(const QString &column, const QVariant &value)
+{
+    return filter(column, QStringLiteral("neq"), value);
+}
+
+QueryBuilder &QueryBuilder::gt(const QString &column, const QVariant &value)
+{
+    return filter(column, QStringLiteral("gt"), value);
+}
+
+QueryBuilder &QueryBuilder::gte(const QString &column, const QVariant &value)
+{
+    return filter(column, QStringLiteral("gte"), value);
+}
+
+QueryBuilder &QueryBuilder::lt(const QString &column, const QVariant &value)
+{
+    return filter(column, QStringLiteral("lt"), value);
+}
+
+QueryBuilder &QueryBuilder::lte(const QString &column, const QVariant &value)
+{
+    return filter(column, QStringLiteral("lte"), value);
+}
+
+QueryBuilder &QueryBuilder::ilike(const QString &column, const QString &pattern)
+{
+    return filter(column, QStringLiteral("ilike"), pattern);
+}
+
+QueryBuilder &QueryBuilder::inFilter(const QString &column, const QVariantList &values)
+{
+    const bool allNumbers = std::all_of(values.begin(), values.end(), isNumber);
+    QStringList elements;
+    for (const auto &value : values)
+        elements << (allNumbers ? valueText(value) : quotedListElement(valueText(value)));
+    m_params.append(
+        {column, QStringLiteral("in.(") + elements.join(QLatin1Char(',')) + QLatin1Char(')')});
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::isNull(const QString &column)
+{
+    m_params.append({column, QStringLiteral("is.null")});
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::notNull(const QString &column)
+{
+    m_params.append({column, QStringLiteral("not.is.null")});
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::order(const QString &column, bool ascending, bool nullsFirst)
+{
+    m_order << column + (ascending ? QStringLiteral(".asc") : QStringLiteral(".desc")) +
+                   (nullsFirst ? QStringLiteral(".nullsfirst") : QStringLiteral(".nullslast"));
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::limit(int count)
+{
+    m_params.removeIf([](const auto &param) { return param.first == QLatin1String("limit"); });
+    m_params.append({QStringLiteral("limit"), QString::number(count)});
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::range(int from, int to)
+{
+    m_params.removeIf([](const auto &param) {
+        return param.first == QLatin1String("limit") || param.first == QLatin1String("offset");
+    });
+    m_params.append({QStringLiteral("offset"), QString::number(from)});
+    m_params.append({QStringLiteral("limit"), QString::number(to - from + 1)});
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::single()
+{
+    m_single = true;
+    return *this;
+}
+
+HttpRequest QueryBuilder::toRequest() const
+{
+    QList<QPair<QString, QString>> params;
+    if (!m_select.isEmpty())
+        params.append({QStringLiteral("select"), m_select});
+    params += m_params;
+    if (!m_order.isEmpty())
+        params.append({QStringLiteral("order"), m_order.join(QLatin1Char(','))});
+
+    QByteArray query;
+    for (const auto &[key, value] : params) {
+        if (!query.isEmpty())
+            query += '&';
+        query += encode(key) + '=' + encode(value);
+    }
+
+    QByteArray path = "/rest/v1/";
+    for (const auto &segment : m_path.split(QLatin1Char('/')))
+        path += encode(segment) + '/';
+    path.chop(1);
+
+    HttpRequest request;
+    request.method = m_method;
+    const QUrl base = m_client ? m_client->options().url : QUrl();
+    QByteArray encoded = base.toEncoded(QUrl::StripTrailingSlash) + path;
+    if (!query.isEmpty())
+        encoded += '?' + query;
+    request.url = QUrl::fromEncoded(encoded, QUrl::StrictMode);
+    if (m_hasBody) {
+        request.body = m_body;
+        request.setHeader("Content-Type", "application/json");
+    }
+    if (m_method != "GET" && m_method != "POST" && !m_select.isEmpty())
+        request.setHeader("Prefer", "return=representation");
+    if (m_single)
+        request.setHeader("Accept", "application/vnd.pgrst.object+json");
+    return request;
+}
+
+QCoro::Task<QJsonValue> QueryBuilder::execute() const
+{
+    // A builder is often a temporary: the coroutine works on its own copies only.
+    return [](QPointer<Client> client, HttpRequest request) -> QCoro::Task<QJsonValue> {
+        if (!client)
+            throw PostgrestException(QStringLiteral("client is gone"), QStringLiteral("0"),
+                                     QString());
+        const HttpResponse response = co_await client->send(Service::Rest, std::move(request));
+        co_return decodeRestBody(response);
+    }(m_client, toRequest());
+}
+
+} // namespace supabase

@@ -1,0 +1,253 @@
+#include "supabase/session_store.h"
+
+#include "logging.h"
+#include "supabase/exceptions.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+Q_LOGGING_CATEGORY(lcSupabase, "supabase")
+
+namespace supabase {
+
+namespace {
+
+constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QByteArray checksumOf(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QByteArray>> MemorySessionStore::load()
+{
+    // QCoro 0.8 moves from an lvalue given to co_return: hand it a copy.
+    co_return std::optional<QByteArray>(m_data);
+}
+
+QCoro::Task<> MemorySessionStore::save(QByteArray data)
+{
+    m_data = std::move(data);
+    co_return;
+}
+
+QCoro::Task<> MemorySessionStore::clear()
+{
+    m_data.reset();
+    co_return;
+}
+
+FileSessionStore::FileSessionStore(QString path)
+    : m_path(std::move(path))
+{}
+
+QCoro::Task<std::optional<QByteArray>> FileSessionStore::load()
+{
+    QFile file(m_path);
+    if (!file.exists())
+        co_return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        throw SessionStoreException(QStringLiteral("cannot read ") + m_path + QStringLiteral(": ") +
+                                    file.errorString());
+    co_return file.readAll();
+}
+
+QCoro::Task<> FileSessionStore::save(QByteArray data)
+{
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw SessionStoreException(QStringLiteral("cannot create ") + info.absolutePath());
+    QSaveFile file(m_path);
+    // The temporary file gets owner-only rights before any byte is written to it.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly) ||
+        file.write(data) != data.size() || !file.commit()) {
+        throw SessionStoreException(QStringLiteral("cannot write ") + m_path +
+                                    QStringLiteral(": ") + file.errorString());
+    }
+    QFile::setPermissions(m_path, ownerOnly);
+    co_return;
+}
+
+QCoro::Task<> FileSessionStore::clear()
+{
+    if (QFile::exists(m_path) && !QFile::remove(m_path))
+        throw SessionStoreException(QStringLiteral("cannot remove ") + m_path);
+    co_return;
+}
+
+QList<QByteArray> splitSecret(const QByteArray &payload, int maxBytes)
+{
+    QList<QByteArray> chunks;
+    for (qsizetype offset = 0; offset < payload.size(); offset += maxBytes)
+        chunks.append(payload.mid(offset, maxBytes));
+    return chunks;
+}
+
+ChunkedSecretStore::ChunkedSecretStore(std::unique_ptr<SecretBackend> backend, QString account,
+                                       int maxBytes)
+    : m_backend(std::move(backend))
+    , m_account(std::move(account))
+    , m_maxBytes(maxBytes)
+{}
+
+QString ChunkedSecretStore::chunkKey(int generation, int index) const
+{
+    return m_account + QStringLiteral(".g%1.%2").arg(generation).arg(index);
+}
+
+QCoro::Task<std::optional<ChunkedSecretStore::Manifest>> ChunkedSecretStore::readManifest()
+{
+    const auto raw = co_await m_backend->read(m_account);
+    if (!raw)
+        co_return std::nullopt;
+    const QJsonObject json = QJsonDocument::fromJson(*raw).object();
+    Manifest manifest{json.value(QLatin1String("generation")).toInt(-1),
+                      json.value(QLatin1String("chunks")).toInt(-1),
+                      json.value(QLatin1String("sha256")).toString().toLatin1()};
+    if (manifest.generation < 0 || manifest.chunks < 0 || manifest.checksum.isEmpty()) {
+        qCWarning(lcSupabase) << "[Supabase] stored session manifest is unreadable; ignored";
+        co_return std::nullopt;
+    }
+    co_return manifest;
+}
+
+QCoro::Task<std::optional<QByteArray>> ChunkedSecretStore::load()
+{
+    const auto manifest = co_await readManifest();
+    if (!manifest)
+        co_return std::nullopt;
+    QByteArray payload;
+    for (int i = 0; i < manifest->chunks; ++i) {
+        const auto chunk = co_await m_backend->read(chunkKey(manifest->generation, i));
+        if (!chunk) {
+            qCWarning(lcSupabase) << "[Supabase] stored session is incomplete; ignored";
+            co_return std::nullopt;
+        }
+        payload += *chunk;
+    }
+    if (checksumOf(payload) != manifest->checksum) {
+        qCWarning(lcSupabase) << "[Supabase] stored session fails its checksum; ignored";
+        co_return std::nullopt;
+    }
+    co_return payload;
+}
+
+QCoro::Task<> ChunkedSecretStore::save(QByteArray data)
+{
+    const auto previous = co_await readManifest();
+    const int generation = previous ? previous->generation + 1 : 1;
+    const auto chunks = splitSecret(data, m_maxBytes);
+    for (int i = 0; i < chunks.size(); ++i)
+        co_await m_backend->write(chunkKey(generation, i), chunks.at(i));
+    const QJsonObject manifest{{QStringLiteral("generation"), generation},
+                               {QStringLiteral("chunks"), static_cast<int>(chunks.size())},
+                               {QStringLiteral("sha256"), QString::fromLatin1(checksumOf(data))}};
+    co_await m_backend->write(m_account, QJsonDocument(manifest).toJson(QJsonDocument::Compact));
+    if (!previous)
+        co_return;
+    for (int i = 0; i < previous->chunks; ++i) {
+        try {
+            co_await m_backend->remove(chunkKey(previous->generation, i));
+        } catch (const SessionStoreException &error) {
+            qCWarning(lcSupabase) << "[Supabase] could not remove an old session chunk:"
+                                  << error.toString();
+        }
+    }
+}
+
+QCoro::Task<> ChunkedSecretStore::clear()
+{
+    const auto manifest = co_await readManifest();
+    co_await m_backend->remove(m_account);
+    if (!manifest)
+        co_return;
+    for (int i = 0; i < manifest->chunks; ++i) {
+        try {
+            co_await m_backend->remove(chunkKey(manifest->generation, i));
+        } catch (const SessionStoreException &error) {
+            qCWarning(lcSupabase) << "[Supabase] could not remove a session chunk:"
+                                  << error.toString();
+        }
+    }
+}
+
+FallbackSessionStore::FallbackSessionStore(std::unique_ptr<SessionStore> primary,
+                                           std::unique_ptr<SessionStore> fallback)
+    : m_primary(std::move(primary))
+    , m_fallback(std::move(fallback))
+{}
+
+void FallbackSessionStore::switchToFallback(const QString &reason)
+{
+    m_usingFallback = true;
+    qCInfo(lcSupabase).noquote()
+        << "[Supabase] no credential store available (" + reason +
+               "); the session is kept in a file readable only by this user";
+}
+
+QCoro::Task<std::optional<QByteArray>> FallbackSessionStore::load()
+{
+    if (!m_usingFallback) {
+        try {
+            co_return co_await m_primary->load();
+        } catch (const SessionStoreException &error) {
+            if (!error.backendUnavailable())
+                throw;
+            switchToFallback(error.toString());
+        }
+    }
+    co_return co_await m_fallback->load();
+}
+
+QCoro::Task<> FallbackSessionStore::save(QByteArray data)
+{
+    if (!m_usingFallback) {
+        try {
+            co_await m_primary->save(data);
+            co_return;
+        } catch (const SessionStoreException &error) {
+            if (!error.backendUnavailable())
+                throw;
+            switchToFallback(error.toString());
+        }
+    }
+    co_await m_fallback->save(std::move(data));
+}
+
+QCoro::Task<> FallbackSessionStore::clear()
+{
+    if (!m_usingFallback) {
+        try {
+            co_await m_primary->clear();
+            co_return;
+        } catch (const SessionStoreException &error) {
+            if (!error.backendUnavailable())
+                throw;
+            switchToFallback(error.toString());
+        }
+    }
+    co_await m_fallback->clear();
+}
+
+std::shared_ptr<SessionStore> createSessionStore(const SessionStoreOptions &options)
+{
+    if (!options.forceFileVariable.isEmpty() &&
+        qEnvironmentVariable(options.forceFileVariable.toLocal8Bit().constData()) ==
+            QLatin1String("file")) {
+        qCInfo(lcSupabase).noquote()
+            << "[Supabase] session store: file (forced by " + options.forceFileVariable + ")";
+        return std::make_shared<FileSessionStore>(options.fallbackFilePath);
+    }
+    return std::make_shared<FallbackSessionStore>(
+        std::make_unique<ChunkedSecretStore>(makeKeychainBackend(options.service), options.account),
+        std::make_unique<FileSessionStore>(options.fallbackFilePath));
+}
+
+} // namespace supabase

@@ -1,0 +1,245 @@
+#include "scripted_server.h"
+#include "supabase/client.h"
+#include "supabase/exceptions.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+#include "coro_wait.h"
+
+using namespace supabase;
+
+namespace {
+
+ClientOptions optionsFor(const QByteArray &baseUrl)
+{
+    ClientOptions options;
+    options.url = QUrl::fromEncoded(baseUrl);
+    options.anonKey = QStringLiteral("anon-key");
+    options.autoRefreshToken = false;
+    return options;
+}
+
+template<typename T>
+QString failureOf(QCoro::Task<T> task)
+{
+    try {
+        wait(std::move(task));
+    } catch (const Exception &error) {
+        return error.toString();
+    }
+    return QStringLiteral("<no exception>");
+}
+
+} // namespace
+
+class HttpTest final : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void restRequestOnTheWire();
+    void noContentIsNull();
+    void connectionRefused();
+    void timeoutWhenServerNeverAnswers();
+    void droppedConnection();
+    void cancellation();
+    void multipartWithProgress();
+    void functionAnswers();
+    void plainRequestsGetNoServiceHeaders();
+};
+
+void HttpTest::restRequestOnTheWire()
+{
+    ScriptedServer server;
+    server.setHandler([](const auto &) { return ScriptedServer::json(200, R"([{"n":1}])"); });
+    Client client(optionsFor(server.baseUrl()));
+    const QJsonValue rows = wait(client.from(QStringLiteral("users"))
+                                     .select()
+                                     .eq(QStringLiteral("phone"), QStringLiteral("+4917612345678"))
+                                     .inFilter(QStringLiteral("id"), {QStringLiteral("a,b")})
+                                     .execute());
+    QCOMPARE(rows.toArray().first().toObject().value(QStringLiteral("n")).toInt(), 1);
+    QCOMPARE(server.requests().size(), 1);
+    const auto &request = server.requests().first();
+    QCOMPARE(request.method, QByteArray("GET"));
+    QCOMPARE(request.target, QByteArray("/rest/v1/users?select=%2A&phone=eq.%2B4917612345678&id="
+                                        "in.%28%22a%2Cb%22%29"));
+    QCOMPARE(request.headers.value("apikey"), QByteArray("anon-key"));
+    QCOMPARE(request.headers.value("authorization"), QByteArray("Bearer anon-key"));
+    QCOMPARE(request.headers.value("user-agent"), QByteArray("supabase-qt/1.0"));
+    QCOMPARE(request.headers.value("x-client-info"), QByteArray("supabase-qt/1.0"));
+    QVERIFY(!request.headers.contains("accept") ||
+            request.headers.value("accept") != "application/vnd.pgrst.object+json");
+}
+
+void HttpTest::noContentIsNull()
+{
+    ScriptedServer server;
+    server.setHandler([](const auto &) {
+        return ScriptedServer::Reply{204, {}, {}, false, false};
+    });
+    Client client(optionsFor(server.baseUrl()));
+    const QJsonValue result = wait(client.rpc(QStringLiteral("touch")).execute());
+    QVERIFY(result.isNull());
+    QCOMPARE(server.requests().first().body, QByteArray("{}"));
+    QCOMPARE(server.requests().first().headers.value("content-type"),
+             QByteArray("application/json"));
+}
+
+void HttpTest::connectionRefused()
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    Client client(optionsFor("http://127.0.0.1:" + QByteArray::number(port)));
+    QCOMPARE(failureOf(client.from(QStringLiteral("groups")).execute()),
+             QStringLiteral("SocketException: Connection refused (127.0.0.1:%1)").arg(port));
+}
+
+void HttpTest::timeoutWhenServerNeverAnswers()
+{
+    ScriptedServer server;
+    server.setHandler([](const auto &) {
+        ScriptedServer::Reply reply;
+        reply.hang = true;
+        return reply;
+    });
+    ClientOptions options = optionsFor(server.baseUrl());
+    // Connect and send limits are long: the receive limit is the one that must fire.
+    options.timeouts = {std::chrono::seconds(20), std::chrono::seconds(20),
+                        std::chrono::milliseconds(300)};
+    Client client(options);
+    QCOMPARE(failureOf(client.from(QStringLiteral("groups")).eq(QStringLiteral("x"), 1).execute()),
+             QStringLiteral("TimeoutException after 0.3s: GET /rest/v1/groups"));
+    QCOMPARE(server.requests().size(), 1);
+
+    HttpRequest request;
+    request.url = QUrl::fromEncoded(server.baseUrl() + "/functions/v1/slow");
+    request.timeouts =
+        Timeouts{std::chrono::seconds(20), std::chrono::seconds(20), std::chrono::seconds(1)};
+    QCOMPARE(failureOf(client.http().send(request)),
+             QStringLiteral("TimeoutException after 1s: GET /functions/v1/slow"));
+}
+
+void HttpTest::droppedConnection()
+{
+    ScriptedServer server;
+    server.setHandler([](const auto &) {
+        ScriptedServer::Reply reply;
+        reply.drop = true;
+        return reply;
+    });
+    Client client(optionsFor(server.baseUrl()));
+    const QString text = failureOf(client.from(QStringLiteral("groups")).execute());
+    QVERIFY2(text.startsWith(QStringLiteral("ClientException: Connection")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("SocketException")), qPrintable(text));
+}
+
+void HttpTest::cancellation()
+{
+    ScriptedServer server;
+    server.setHandler([](const auto &) {
+        ScriptedServer::Reply reply;
+        reply.hang = true;
+        return reply;
+    });
+    Client client(optionsFor(server.baseUrl()));
+    const CancelToken token;
+    connect(&server, &ScriptedServer::requestReceived, this, [token] { token.cancel(); });
+    HttpRequest request;
+    request.url = QUrl::fromEncoded(server.baseUrl() + "/upload/a");
+    request.cancel = token;
+    QCOMPARE(failureOf(client.http().send(request)),
+             QStringLiteral("CancelledException: GET /upload/a"));
+    QVERIFY(token.isCancelled());
+
+    // An already cancelled token sends nothing.
+    QCOMPARE(failureOf(client.http().send(request)),
+             QStringLiteral("CancelledException: GET /upload/a"));
+    QCOMPARE(server.requests().size(), 1);
+}
+
+void HttpTest::multipartWithProgress()
+{
+    ScriptedServer server;
+    Client client(optionsFor(server.baseUrl()));
+    MultipartForm form;
+    form.addField(QStringLiteral("group_id"), QStringLiteral("g-1"));
+    const QByteArray image(300 * 1024, 'z');
+    form.addFile(QStringLiteral("file"), QStringLiteral("photo.jpg"), "image/jpeg", image);
+    QList<QPair<qint64, qint64>> progress;
+    FunctionOptions options;
+    options.multipart = form;
+    options.onSendProgress = [&progress](qint64 sent, qint64 total) {
+        progress.append({sent, total});
+    };
+    const FunctionResponse response =
+        wait(client.invoke(QStringLiteral("watermark-upload"), options));
+    QCOMPARE(response.status, 200);
+
+    const auto &request = server.requests().first();
+    QCOMPARE(request.target, QByteArray("/functions/v1/watermark-upload"));
+    QVERIFY(request.headers.value("content-type").startsWith("multipart/form-data; boundary="));
+    QVERIFY(request.body.contains("name=\"group_id\"\r\n\r\ng-1\r\n"));
+    QVERIFY(request.body.contains("name=\"file\"; filename=\"photo.jpg\""));
+    QVERIFY(request.body.contains(image));
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last().first, progress.last().second);
+    QCOMPARE(progress.last().second, qint64(request.body.size()));
+}
+
+void HttpTest::functionAnswers()
+{
+    ScriptedServer server;
+    server.setHandler([](const ScriptedServer::Request &request) {
+        if (request.target.endsWith("/text")) {
+            ScriptedServer::Reply reply;
+            reply.headers.append(
+                {QByteArray("Content-Type"), QByteArray("text/plain; charset=utf-8")});
+            reply.body = "hello";
+            return reply;
+        }
+        if (request.target.endsWith("/broken"))
+            return ScriptedServer::json(200, "{nope");
+        return ScriptedServer::json(200, R"({"ok":true})");
+    });
+    Client client(optionsFor(server.baseUrl()));
+    const FunctionResponse json = wait(client.invoke(QStringLiteral("client-context-write")));
+    QCOMPARE(json.data.toObject().value(QStringLiteral("ok")).toBool(), true);
+    const auto &request = server.requests().first();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.body, QByteArray("{}"));
+    QCOMPARE(request.headers.value("content-type"), QByteArray("application/json"));
+    QCOMPARE(request.headers.value("authorization"), QByteArray("Bearer anon-key"));
+
+    QCOMPARE(wait(client.invoke(QStringLiteral("text"))).data.toString(), QStringLiteral("hello"));
+    QCOMPARE(failureOf(client.invoke(QStringLiteral("broken"))),
+             QStringLiteral("FormatException: invalid JSON from function broken"));
+}
+
+void HttpTest::plainRequestsGetNoServiceHeaders()
+{
+    ScriptedServer server;
+    server.setHandler([](const auto &) { return ScriptedServer::json(503, "{}"); });
+    Client client(optionsFor(server.baseUrl()));
+    HttpRequest request;
+    request.method = "PUT";
+    request.url = QUrl::fromEncoded(server.baseUrl() + "/bucket/a.jpg?sig=abc");
+    request.body = "bytes";
+    QCOMPARE(failureOf(client.send(Service::Plain, request)),
+             QStringLiteral("HttpException: status code: 503 Service Unavailable (PUT "
+                            "127.0.0.1/bucket/a.jpg)"));
+    const auto &seen = server.requests().first();
+    QVERIFY(!seen.headers.contains("apikey"));
+    QVERIFY(!seen.headers.contains("authorization"));
+    QCOMPARE(seen.body, QByteArray("bytes"));
+}
+
+QTEST_GUILESS_MAIN(HttpTest)
+#include "tst_http.moc"

@@ -1,0 +1,311 @@
+#include "supabase/exceptions.h"
+#include "supabase/jwt.h"
+#include "supabase/refresh_policy.h"
+#include "supabase/session.h"
+#include "supabase/session_store.h"
+#include "test_tokens.h"
+
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "coro_wait.h"
+
+using namespace supabase;
+
+namespace {
+
+/// A credential store that refuses what the Windows store refuses: secrets over 2560 bytes.
+class LimitedBackend final : public SecretBackend
+{
+public:
+    QMap<QString, QByteArray> *secrets;
+    int *largestWrite;
+
+    LimitedBackend(QMap<QString, QByteArray> *store, int *largest)
+        : secrets(store)
+        , largestWrite(largest)
+    {}
+
+    QCoro::Task<std::optional<QByteArray>> read(QString key) override
+    {
+        if (!secrets->contains(key))
+            co_return std::nullopt;
+        co_return secrets->value(key);
+    }
+    QCoro::Task<> write(QString key, QByteArray value) override
+    {
+        if (value.size() > maxSecretBytes)
+            throw SessionStoreException(QStringLiteral("blob too large"));
+        *largestWrite = std::max(*largestWrite, static_cast<int>(value.size()));
+        secrets->insert(key, value);
+        co_return;
+    }
+    QCoro::Task<> remove(QString key) override
+    {
+        secrets->remove(key);
+        co_return;
+    }
+};
+
+class MissingBackend final : public SecretBackend
+{
+public:
+    QCoro::Task<std::optional<QByteArray>> read(QString) override { throw unavailable(); }
+    QCoro::Task<> write(QString, QByteArray) override { throw unavailable(); }
+    QCoro::Task<> remove(QString) override { throw unavailable(); }
+
+private:
+    static SessionStoreException unavailable()
+    {
+        return SessionStoreException(QStringLiteral("no backend"), true);
+    }
+};
+
+QByteArray bigSession()
+{
+    QJsonObject answer = tokenAnswer(2000000000, QStringLiteral("r-1"));
+    QJsonObject user = answer.value(QStringLiteral("user")).toObject();
+    user.insert(QStringLiteral("user_metadata"),
+                QJsonObject{{QStringLiteral("bio"), QString(6000, QLatin1Char('x'))}});
+    answer.insert(QStringLiteral("user"), user);
+    return QJsonDocument(Session::fromJson(answer, 0)->toJson()).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class SessionTest final : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void jwtExpiry_data();
+    void jwtExpiry();
+    void sessionFromJson();
+    void refreshDecisions_data();
+    void refreshDecisions();
+    void retryBackoff();
+    void fileStoreRoundTrip();
+    void chunkedStoreRespectsLimit();
+    void chunkedStoreDetectsDamage();
+    void fallbackSwitchesOnce();
+    void factoryHonoursTheForceVariable();
+};
+
+void SessionTest::jwtExpiry_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<qint64>("expected"); // -1: none
+    QTest::newRow("exp claim") << makeJwt({{QStringLiteral("exp"), 1767225600}})
+                               << qint64(1767225600);
+    QTest::newRow("fractional exp floors")
+        << makeJwt({{QStringLiteral("exp"), 1767225600.9}}) << qint64(1767225600);
+    QTest::newRow("no exp") << makeJwt({{QStringLiteral("sub"), QStringLiteral("x")}})
+                            << qint64(-1);
+    QTest::newRow("exp as text") << makeJwt({{QStringLiteral("exp"), QStringLiteral("1")}})
+                                 << qint64(-1);
+    QTest::newRow("two parts") << QStringLiteral("a.b") << qint64(-1);
+    QTest::newRow("not base64") << QStringLiteral("a.!!!.c") << qint64(-1);
+    QTest::newRow("payload not JSON") << QStringLiteral("a.bm90IGpzb24.c") << qint64(-1);
+    QTest::newRow("anon key")
+        << QStringLiteral(
+               "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJpc3MiOiJzdXBhYmFzZSIsInJlZiI6Imx1bW"
+               "l2YXN0bG9jYWwiLCJyb2xlIjoiYW5vbiIsImlhdCI6MTc2NTAwMDAwMCwiZXhwIjoyMDgwMDAw"
+               "MDAwfQ.G50Vrpt7BKPzeBo-1IF_PPV5r1QIOoxqNy__s2E-xiA")
+        << qint64(2080000000);
+}
+
+void SessionTest::jwtExpiry()
+{
+    QFETCH(QString, token);
+    QFETCH(qint64, expected);
+    QCOMPARE(jwt::expiry(token).value_or(-1), expected);
+}
+
+void SessionTest::sessionFromJson()
+{
+    const auto session = Session::fromJson(tokenAnswer(1767225600, QStringLiteral("r-1")), 0);
+    QVERIFY(session);
+    QCOMPARE(session->expiresAt(), qint64(1767225600)); // the token's exp wins over expires_at
+    QCOMPARE(session->userId(), QStringLiteral("u-1"));
+    QCOMPARE(session->refreshToken(), QStringLiteral("r-1"));
+
+    const auto restored = Session::fromJson(session->toJson(), 0);
+    QVERIFY(restored);
+    QCOMPARE(restored->toJson(), session->toJson());
+
+    QJsonObject opaque = tokenAnswer(1, QStringLiteral("r"));
+    opaque.insert(QStringLiteral("access_token"), QStringLiteral("opaque"));
+    QCOMPARE(Session::fromJson(opaque, 0)->expiresAt(), qint64(1000));
+    opaque.remove(QStringLiteral("expires_at"));
+    QCOMPARE(Session::fromJson(opaque, 5000000)->expiresAt(), qint64(5000 + 3600));
+
+    for (const char *key : {"access_token", "refresh_token", "user"}) {
+        QJsonObject broken = tokenAnswer(1, QStringLiteral("r"));
+        broken.remove(QLatin1String(key));
+        QVERIFY2(!Session::fromJson(broken, 0), key);
+    }
+    QJsonObject noId = tokenAnswer(1, QStringLiteral("r"));
+    noId.insert(QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), 7}});
+    QVERIFY(!Session::fromJson(noId, 0));
+    QVERIFY(!Session().isValid());
+}
+
+void SessionTest::refreshDecisions_data()
+{
+    QTest::addColumn<qint64>("secondsLeftMs");
+    QTest::addColumn<bool>("onTick");
+    QTest::addColumn<bool>("beforeRequest");
+    QTest::newRow("an hour left") << qint64(3600000) << false << false;
+    QTest::newRow("40 s left") << qint64(40000) << false << false;
+    QTest::newRow("39.999 s left") << qint64(39999) << true << false;
+    QTest::newRow("30 s left") << qint64(30000) << true << false;
+    QTest::newRow("29.999 s left") << qint64(29999) << true << true;
+    QTest::newRow("expired") << qint64(-5000) << true << true;
+}
+
+void SessionTest::refreshDecisions()
+{
+    QFETCH(qint64, secondsLeftMs);
+    QFETCH(bool, onTick);
+    QFETCH(bool, beforeRequest);
+    const qint64 expiresAt = 1767225600;
+    const qint64 now = expiresAt * 1000 - secondsLeftMs;
+    QCOMPARE(refresh::dueOnTick(expiresAt, now), onTick);
+    QCOMPARE(refresh::dueBeforeRequest(expiresAt, now), beforeRequest);
+}
+
+void SessionTest::retryBackoff()
+{
+    QCOMPARE(refresh::retryDelayMs(1, 0).value_or(-1), qint64(400));
+    QCOMPARE(refresh::retryDelayMs(2, 400).value_or(-1), qint64(800));
+    QCOMPARE(refresh::retryDelayMs(3, 1200).value_or(-1), qint64(1600));
+    QCOMPARE(refresh::retryDelayMs(4, 2800).value_or(-1), qint64(3200));
+    QVERIFY(!refresh::retryDelayMs(5, 6000)); // 6.4 s more would pass the 10 s budget
+    QVERIFY(!refresh::retryDelayMs(1, 9700));
+}
+
+void SessionTest::fileStoreRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("nested/session.json"));
+    FileSessionStore store(path);
+    QVERIFY(!wait(store.load()));
+    wait(store.save(bigSession()));
+    QCOMPARE(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ReadUser | QFileDevice::WriteUser);
+    QCOMPARE(wait(store.load()).value_or(QByteArray()), bigSession());
+    wait(store.save("second"));
+    QCOMPARE(wait(store.load()).value_or(QByteArray()), QByteArray("second"));
+    wait(store.clear());
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!wait(store.load()));
+    wait(store.clear());
+}
+
+void SessionTest::chunkedStoreRespectsLimit()
+{
+    QMap<QString, QByteArray> secrets;
+    int largest = 0;
+    ChunkedSecretStore store(std::make_unique<LimitedBackend>(&secrets, &largest),
+                             QStringLiteral("sb-localhost-auth-token"));
+    const QByteArray payload = bigSession();
+    QVERIFY(payload.size() > 2 * maxSecretBytes);
+
+    QVERIFY(!wait(store.load()));
+    wait(store.save(payload));
+    QVERIFY(largest <= maxSecretBytes);
+    QCOMPARE(wait(store.load()).value_or(QByteArray()), payload);
+    const auto firstKeys = secrets.keys();
+
+    wait(store.save("small"));
+    QCOMPARE(wait(store.load()).value_or(QByteArray()), QByteArray("small"));
+    QCOMPARE(secrets.size(), 2); // manifest + one chunk: the old generation is gone
+    for (const auto &key : firstKeys) {
+        if (key != QStringLiteral("sb-localhost-auth-token"))
+            QVERIFY2(!secrets.contains(key), qPrintable(key));
+    }
+
+    wait(store.clear());
+    QVERIFY(secrets.isEmpty());
+    QVERIFY(!wait(store.load()));
+
+    QCOMPARE(splitSecret(QByteArray(5121, 'a'), 2560).size(), 3);
+    QCOMPARE(splitSecret(QByteArray(2560, 'a'), 2560).size(), 1);
+    QVERIFY(splitSecret(QByteArray(), 2560).isEmpty());
+}
+
+void SessionTest::chunkedStoreDetectsDamage()
+{
+    QMap<QString, QByteArray> secrets;
+    int largest = 0;
+    ChunkedSecretStore store(std::make_unique<LimitedBackend>(&secrets, &largest),
+                             QStringLiteral("acct"));
+    wait(store.save(bigSession()));
+    const QString chunk = QStringLiteral("acct.g1.1");
+    QVERIFY(secrets.contains(chunk));
+
+    secrets[chunk][10] = '#';
+    QTest::ignoreMessage(QtWarningMsg, "[Supabase] stored session fails its checksum; ignored");
+    QVERIFY(!wait(store.load()));
+
+    secrets.remove(chunk);
+    QTest::ignoreMessage(QtWarningMsg, "[Supabase] stored session is incomplete; ignored");
+    QVERIFY(!wait(store.load()));
+
+    secrets[QStringLiteral("acct")] = "not json";
+    QTest::ignoreMessage(QtWarningMsg, "[Supabase] stored session manifest is unreadable; ignored");
+    QVERIFY(!wait(store.load()));
+    // A damaged manifest does not block the next save.
+    wait(store.save("fresh"));
+    QCOMPARE(wait(store.load()).value_or(QByteArray()), QByteArray("fresh"));
+}
+
+namespace {
+QStringList capturedLines;
+void capture(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedLines << message;
+}
+} // namespace
+
+void SessionTest::fallbackSwitchesOnce()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("session.json"));
+    FallbackSessionStore store(std::make_unique<ChunkedSecretStore>(
+                                   std::make_unique<MissingBackend>(), QStringLiteral("acct")),
+                               std::make_unique<FileSessionStore>(path));
+    capturedLines.clear();
+    const auto previous = qInstallMessageHandler(capture);
+    QVERIFY(!wait(store.load()));
+    wait(store.save("kept"));
+    const auto loaded = wait(store.load());
+    QVERIFY(QFile::exists(path));
+    wait(store.clear());
+    qInstallMessageHandler(previous);
+
+    QVERIFY(store.usingFallback());
+    QCOMPARE(loaded.value_or(QByteArray()), QByteArray("kept"));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(capturedLines.filter(QStringLiteral("no credential store available")).size(), 1);
+    QVERIFY(capturedLines.filter(QStringLiteral("readable only by this user")).size() == 1);
+}
+
+void SessionTest::factoryHonoursTheForceVariable()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s/session.json"));
+    qputenv("SUPABASE_TEST_SECRET_STORE", "file");
+    const auto store = createSessionStore({QStringLiteral("test-service"), QStringLiteral("acct"),
+                                           path, QStringLiteral("SUPABASE_TEST_SECRET_STORE")});
+    qunsetenv("SUPABASE_TEST_SECRET_STORE");
+    wait(store->save("forced"));
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
+    QCOMPARE(wait(store->load()).value_or(QByteArray()), QByteArray("forced"));
+}
+
+QTEST_GUILESS_MAIN(SessionTest)
+#include "tst_session.moc"
