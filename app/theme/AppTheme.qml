@@ -1,0 +1,83 @@
+pragma Singleton
+
+import QtQuick
+import Lumivast
+
+// The app's one dark theme: colours by role, type and the defaults the shared pieces draw with.
+QtObject {
+    // Palette by role.
+    readonly property color background: "#080808"
+    readonly property color surface: "#0F0F0F"
+    readonly property color surfaceRaised: "#111111"
+    readonly property color sidebar: "#0A0A0A"
+    readonly property color primary: "#00FF87"
+    readonly property color onPrimary: "black"
+    readonly property color secondary: "#00D4FF"
+    readonly property color tertiary: "#A855F7"
+    readonly property color error: "#FF5F57"
+    readonly property color success: "#28C840"
+    readonly property color warning: "#FFBD2E"
+    readonly property color textPrimary: "white"
+    readonly property color textSecondary: "#9CA3AF"
+    readonly property color textMuted: "#6B7280"
+    readonly property color textFaint: "#4B5563"
+    readonly property color outline: Qt.rgba(1, 1, 1, 0.10)
+    readonly property color divider: Qt.rgba(1, 1, 1, 0.05)
+    readonly property color gradientStart: "#00FF87"
+    readonly property color gradientEnd: "#00D4FF"
+
+    readonly property zideColors zide: ThemeAssets.zide
+
+    // Type.
+    readonly property string fontFamily: ThemeAssets.bodyFamily
+    readonly property string displayFamily: ThemeAssets.displayFamily
+    readonly property string iconFamily: ThemeAssets.iconFamily
+    readonly property int fontCaption: 12
+    readonly property int fontBodySmall: 13
+    readonly property int fontBody: 14
+    readonly property int fontTitle: 16
+    readonly property int fontHeadline: 20
+    readonly property int fontAppBarTitle: 22
+    readonly property real appBarTitleSpacing: 1.5
+    readonly property int fontDialogTitle: 24
+    readonly property real dialogTitleSpacing: 1
+
+    // Component defaults.
+    readonly property int buttonHeight: 48
+    readonly property int buttonFontSize: 14
+    readonly property color buttonDisabled: "#374151"
+    readonly property color buttonDisabledText: "#6B7280"
+    readonly property real outlinedBorderWidth: 1.5
+    readonly property color outlinedBorder: Qt.rgba(0, 1, 0.53, 0.20)
+    readonly property color fieldFill: "#111111"
+    readonly property color fieldBorder: outline
+    readonly property color fieldFocusBorder: secondary
+    readonly property int fieldBorderWidth: 1
+    readonly property int fieldFocusBorderWidth: 2
+    readonly property int fieldErrorFontSize: 12
+    readonly property color progressColor: primary
+    readonly property color progressTrack: "#0D0D0D"
+    readonly property color sheetColor: surface
+    readonly property int sheetRadius: 24
+    readonly property color dragHandle: "#4B5563"
+    readonly property color dialogColor: surface
+    readonly property int dialogRadius: 24
+    readonly property color checkboxTick: "black"
+
+    // Toasts: the four kinds differ only in accent and icon.
+    readonly property var toastAccents: ["#00FF87", "#FF5F57", "#00D4FF", "#FFBD2E"]
+    readonly property var toastIcons: ["check_circle", "error", "info", "warning"]
+    readonly property color toastCard: Qt.rgba(0x11 / 255, 0x11 / 255, 0x11 / 255, 0.88)
+    readonly property color toastMessage: "#9CA3AF"
+    readonly property int toastWidth: 360
+
+    // Motion.
+    readonly property int pulseDuration: 1800
+    readonly property int tapDownDuration: 100
+    readonly property int tapUpDuration: 80
+    readonly property real tapScale: 0.95
+    readonly property int listItemDuration: 375
+    readonly property int listItemStagger: 50
+    readonly property int toastDuration: 300
+    readonly property int shimmerDuration: 1500
+}

@@ -1,0 +1,46 @@
+#include "theme/theme_assets.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcTheme, "lumivast.theme")
+
+ThemeAssets &ThemeAssets::instance()
+{
+    static ThemeAssets assets;
+    return assets;
+}
+
+ThemeAssets *ThemeAssets::create(QQmlEngine *, QJSEngine *)
+{
+    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
+    return &instance();
+}
+
+ThemeAssets::ThemeAssets()
+{
+    loadFonts();
+}
+
+bool ThemeAssets::loadFonts()
+{
+    static const bool loaded = [] {
+        const QDir dir(QStringLiteral(":/fonts"));
+        const QStringList files = dir.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")},
+                                                QDir::Files, QDir::Name);
+        if (files.isEmpty()) {
+            qCWarning(lcTheme).noquote() << "[Theme] no bundled fonts found";
+            return false;
+        }
+        bool ok = true;
+        for (const QString &file : files) {
+            if (QFontDatabase::addApplicationFont(dir.filePath(file)) < 0) {
+                qCWarning(lcTheme).noquote() << "[Theme] font could not be loaded:" << file;
+                ok = false;
+            }
+        }
+        return ok;
+    }();
+    return loaded;
+}
