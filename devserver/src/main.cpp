@@ -2,9 +2,11 @@
 #include "auth.h"
 #include "dev.h"
 #include "functions.h"
+#include "range_header.h"
 #include "rest.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 
@@ -56,10 +58,10 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    renameRangeHeadersOnPort(config.port);
     httplib::Server server;
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     server.set_payload_max_length(64 * 1024 * 1024);
-    server.set_keep_alive_timeout(30);
 
     server.set_pre_routing_handler([&app](const httplib::Request &req, httplib::Response &res) {
         if (app.config.dev && applyFault(app, req, res)) {
@@ -112,6 +114,10 @@ int main(int argc, char **argv)
         int sig = 0;
         sigwait(&signals, &sig);
         server.stop();
+        // Idle keep-alive connections would hold the workers for seconds; nothing is lost.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        logLine("[shutdown] stopped");
+        std::_Exit(0);
     });
     stopper.detach();
 

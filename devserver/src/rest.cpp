@@ -1036,7 +1036,8 @@ private:
         }
         static const std::regex range(R"(^\s*(?:items=)?([0-9]+)-([0-9]*)\s*$)");
         std::smatch m;
-        const std::string header = req_.get_header_value("Range");
+        // Arrives renamed (see range_header.h).
+        const std::string header = req_.get_header_value("Items");
         if (header.empty() || !std::regex_match(header, m, range)) {
             return;
         }
@@ -1160,6 +1161,25 @@ private:
         }
     }
 
+    // JSON objects and arrays only fit json and array columns; elsewhere they are wrong types.
+    static void checkValueTypes(const Relation &rel, const Json &row)
+    {
+        for (const auto &[key, value] : row.items()) {
+            const Column *c = rel.find(key);
+            if (!c || !(value.is_object() || value.is_array())) {
+                continue;
+            }
+            const bool fits = c->type == "json" || c->type == "jsonb" ||
+                              (c->type.size() > 2 && c->type.ends_with("[]") && value.is_array());
+            if (!fits) {
+                throw pgrstError(400, "22P02",
+                                 "invalid input syntax for type " + c->type + ": " + value.dump(),
+                                 "Column \"" + key + "\" does not take a JSON " +
+                                     (value.is_object() ? "object" : "array"));
+            }
+        }
+    }
+
     std::vector<std::string> checkedColumns(const Relation &rel,
                                             const std::vector<std::string> &names)
     {
@@ -1190,6 +1210,7 @@ private:
             keys.push_back(key);
         }
         const auto cols = checkedColumns(rel, keys);
+        checkValueTypes(rel, body);
         if (cols.empty()) {
             // Nothing to change: answer like an update that matched no rows.
             res_.set_header("Content-Range", "*/*");
@@ -1261,6 +1282,9 @@ private:
             }
         }
         const auto cols = checkedColumns(rel, keys);
+        for (const auto &row : body) {
+            checkValueTypes(rel, row);
+        }
         auto node = plan_.tableNode(rel, "public." + quoteIdent(rel.name));
         // Only select/order/limit apply to the inserted rows; filters make no sense here.
         planNode(*node, {});
