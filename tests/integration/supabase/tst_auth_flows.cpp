@@ -1,0 +1,260 @@
+#include "devserver_support.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+using namespace supabase;
+using Event = Auth::Event;
+
+namespace {
+
+const QString asha = QStringLiteral("+15555550101");
+const QString ashaId = QStringLiteral("11111111-1111-4111-8111-111111111111");
+
+std::shared_ptr<SessionStore> fileStore(const QTemporaryDir &dir)
+{
+    return createSessionStore({QStringLiteral("supabase-integration-test"),
+                               QStringLiteral("sb-127-auth-token"),
+                               dir.filePath(QStringLiteral("session.json"))});
+}
+
+} // namespace
+
+class AuthFlowsTest final : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { devserver::reset(); }
+    void signInWithTheSentCode();
+    void wrongCodeIsOtpExpired();
+    void refreshOnExpiry();
+    void invalidatedRefreshTokenSignsOut_data();
+    void invalidatedRefreshTokenSignsOut();
+    void sessionSurvivesARestart();
+    void signOutEndsTheSessionEverywhere();
+    void signOutIgnoresAnAlreadyEndedSession();
+    void updateUserMetadata();
+};
+
+void AuthFlowsTest::signInWithTheSentCode()
+{
+    QTemporaryDir dir;
+    Client client(devserver::options(fileStore(dir)));
+    QSignalSpy events(&client.auth(), &Auth::authStateChanged);
+    wait(client.auth().initialize());
+
+    const Session session = devserver::signIn(client, asha);
+    QCOMPARE(session.userId(), ashaId);
+    QCOMPARE(session.user().value(QStringLiteral("phone")).toString(),
+             QStringLiteral("15555550101"));
+    QVERIFY(session.expiresAt() > QDateTime::currentSecsSinceEpoch() + 3000);
+    QTRY_COMPARE(devserver::eventsOf(events),
+                 (QList<Event>{Event::InitialSession, Event::SignedIn}));
+
+    // The user's own row, found through a filter whose value starts with "+".
+    const QJsonValue row = wait(client.from(QStringLiteral("users"))
+                                    .select(QStringLiteral("user_id,name,phone"))
+                                    .eq(QStringLiteral("phone"), asha)
+                                    .single()
+                                    .execute());
+    QCOMPARE(row.toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Asha Verma"));
+    const QJsonValue ensured = wait(client.rpc(QStringLiteral("ensure_self_user")).execute());
+    QCOMPARE(ensured.toObject().value(QStringLiteral("user_id")).toString(), ashaId);
+    QCOMPARE(wait(client.auth().getUser()).value(QStringLiteral("id")).toString(), ashaId);
+
+    // A new phone signs up.
+    Client other(devserver::options());
+    wait(other.auth().initialize());
+    const Session fresh = devserver::signIn(other, QStringLiteral("+15555550177"));
+    QVERIFY(fresh.isValid());
+    QCOMPARE(fresh.user().value(QStringLiteral("phone")).toString(), QStringLiteral("15555550177"));
+}
+
+void AuthFlowsTest::wrongCodeIsOtpExpired()
+{
+    Client client(devserver::options());
+    wait(client.auth().initialize());
+    wait(client.auth().signInWithOtp(asha));
+    const QString code = devserver::otp(asha);
+    const QString wrong =
+        code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+    QCOMPARE(
+        devserver::failureOf(client.auth().verifyOtp(asha, wrong)),
+        QStringLiteral("AuthApiException(message: Token has expired or is invalid, statusCode: "
+                       "403, code: otp_expired)"));
+    QVERIFY(!client.auth().currentSession());
+    QCOMPARE(devserver::failureOf(client.auth().signInWithOtp(QStringLiteral("+0123"))),
+             QStringLiteral("AuthApiException(message: Invalid phone number format (E.164 "
+                            "required), statusCode: 400, code: validation_failed)"));
+}
+
+void AuthFlowsTest::refreshOnExpiry()
+{
+    devserver::settings({{QStringLiteral("access_token_ttl_seconds"), 5}});
+    QTemporaryDir dir;
+    const auto store = fileStore(dir);
+    Client client(devserver::options(store));
+    QSignalSpy events(&client.auth(), &Auth::authStateChanged);
+    wait(client.auth().initialize());
+    const Session first = devserver::signIn(client, asha);
+    QVERIFY(first.expiresAt() <= QDateTime::currentSecsSinceEpoch() + 5);
+
+    // Within the 30 s margin already: the request refreshes first and goes out with the new token.
+    const QJsonValue rows = wait(client.from(QStringLiteral("users")).select().execute());
+    QCOMPARE(rows.toArray().size(), 1);
+    const Session second = *client.auth().currentSession();
+    QVERIFY(second.refreshToken() != first.refreshToken());
+    const auto stored = wait(store->load());
+    QVERIFY(stored && stored->contains(second.refreshToken().toLatin1()));
+
+    // The periodic tick refreshes on its own, since less than 40 s remain.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        client.auth().currentSession()->refreshToken() != second.refreshToken(), 25000);
+    QTRY_VERIFY(devserver::eventsOf(events).count(Event::TokenRefreshed) >= 2);
+    QVERIFY(!devserver::eventsOf(events).contains(Event::SignedOut));
+
+    // The rotated-away token is dead on the server.
+    QCOMPARE(devserver::call("POST", "/auth/v1/token?grant_type=refresh_token",
+                             {{QStringLiteral("refresh_token"), first.refreshToken()}})
+                 .status,
+             400);
+}
+
+void AuthFlowsTest::invalidatedRefreshTokenSignsOut_data()
+{
+    QTest::addColumn<bool>("reuse");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("used elsewhere") << true
+                                    << QStringLiteral("AuthApiException(message: Invalid Refresh "
+                                                      "Token: Already Used, statusCode: 400, code: "
+                                                      "refresh_token_already_used)");
+    QTest::newRow("revoked by a global sign-out")
+        << false
+        << QStringLiteral("AuthApiException(message: Invalid Refresh Token: Refresh Token Not "
+                          "Found, statusCode: 400, code: refresh_token_not_found)");
+}
+
+void AuthFlowsTest::invalidatedRefreshTokenSignsOut()
+{
+    QFETCH(bool, reuse);
+    QFETCH(QString, error);
+    devserver::settings({{QStringLiteral("access_token_ttl_seconds"), 5}});
+    QTemporaryDir dir;
+    const auto store = fileStore(dir);
+    Client client(devserver::options(store, false));
+    QSignalSpy events(&client.auth(), &Auth::authStateChanged);
+    wait(client.auth().initialize());
+    const Session session = devserver::signIn(client, asha);
+
+    if (reuse) {
+        QCOMPARE(devserver::call("POST", "/auth/v1/token?grant_type=refresh_token",
+                                 {{QStringLiteral("refresh_token"), session.refreshToken()}})
+                     .status,
+                 200);
+    } else {
+        QCOMPARE(devserver::call("POST", "/auth/v1/logout?scope=global", {},
+                                 session.accessToken().toLatin1())
+                     .status,
+                 204);
+    }
+    QCOMPARE(devserver::failureOf(client.auth().refreshSession()), error);
+    QVERIFY(!client.auth().currentSession());
+    QTRY_COMPARE(devserver::eventsOf(events),
+                 (QList<Event>{Event::InitialSession, Event::SignedIn, Event::SignedOut}));
+    QVERIFY(!wait(store->load()));
+    // Requests go on with the anonymous key.
+    QVERIFY(wait(client.from(QStringLiteral("app_config")).select().execute()).isArray());
+}
+
+void AuthFlowsTest::sessionSurvivesARestart()
+{
+    QTemporaryDir dir;
+    QString userId;
+    {
+        Client client(devserver::options(fileStore(dir)));
+        wait(client.auth().initialize());
+        userId = devserver::signIn(client, asha).userId();
+    }
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("session.json"))));
+    QCOMPARE(QFile::permissions(dir.filePath(QStringLiteral("session.json"))) &
+                 (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
+
+    Client restarted(devserver::options(fileStore(dir)));
+    QSignalSpy events(&restarted.auth(), &Auth::authStateChanged);
+    auto initializing = restarted.auth().initialize();
+    QCOMPARE(restarted.auth().currentUser().value(QStringLiteral("id")).toString(), userId);
+    wait(std::move(initializing));
+    QTRY_COMPARE(devserver::eventsOf(events), QList<Event>{Event::InitialSession});
+    QCOMPARE(events.first().at(1).value<Session>().userId(), userId);
+    const QJsonValue row = wait(restarted.from(QStringLiteral("users"))
+                                    .select()
+                                    .eq(QStringLiteral("user_id"), userId)
+                                    .single()
+                                    .execute());
+    QCOMPARE(row.toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Asha Verma"));
+}
+
+void AuthFlowsTest::signOutEndsTheSessionEverywhere()
+{
+    QTemporaryDir dir;
+    Client client(devserver::options(fileStore(dir)));
+    QSignalSpy events(&client.auth(), &Auth::authStateChanged);
+    wait(client.auth().initialize());
+    const Session session = devserver::signIn(client, asha);
+    wait(client.auth().signOut());
+    QVERIFY(!client.auth().currentSession());
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("session.json"))));
+    QTRY_COMPARE(devserver::eventsOf(events),
+                 (QList<Event>{Event::InitialSession, Event::SignedIn, Event::SignedOut}));
+    QCOMPARE(devserver::call("POST", "/auth/v1/token?grant_type=refresh_token",
+                             {{QStringLiteral("refresh_token"), session.refreshToken()}})
+                 .status,
+             400);
+    // Signed out, requests carry the anonymous key, which may not read users.
+    QCOMPARE(devserver::failureOf(client.from(QStringLiteral("users")).select().execute()),
+             QStringLiteral("PostgrestException(message: permission denied for table users, code: "
+                            "42501, details: Unauthorized, hint: null)"));
+}
+
+void AuthFlowsTest::signOutIgnoresAnAlreadyEndedSession()
+{
+    Client client(devserver::options());
+    wait(client.auth().initialize());
+    const Session session = devserver::signIn(client, asha);
+    QCOMPARE(devserver::call("POST", "/auth/v1/logout?scope=global", {},
+                             session.accessToken().toLatin1())
+                 .status,
+             204);
+    wait(client.auth().signOut()); // the server answers 403 session_not_found
+    QVERIFY(!client.auth().currentSession());
+}
+
+void AuthFlowsTest::updateUserMetadata()
+{
+    QTemporaryDir dir;
+    const auto store = fileStore(dir);
+    Client client(devserver::options(store));
+    QSignalSpy events(&client.auth(), &Auth::authStateChanged);
+    wait(client.auth().initialize());
+    devserver::signIn(client, asha);
+    const QJsonObject user =
+        wait(client.auth().updateUser({{QStringLiteral("display_name"), QStringLiteral("Asha V.")},
+                                       {QStringLiteral("city"), QStringLiteral("Pune")}}));
+    const QJsonObject metadata = user.value(QStringLiteral("user_metadata")).toObject();
+    QCOMPARE(metadata.value(QStringLiteral("display_name")).toString(), QStringLiteral("Asha V."));
+    QCOMPARE(client.auth().currentUser().value(QStringLiteral("user_metadata")).toObject(),
+             metadata);
+    QTRY_VERIFY(devserver::eventsOf(events).contains(Event::UserUpdated));
+
+    // null removes a key.
+    wait(client.auth().updateUser({{QStringLiteral("city"), QJsonValue::Null}}));
+    const QJsonObject fetched = wait(client.auth().getUser());
+    QVERIFY(!fetched.value(QStringLiteral("user_metadata"))
+                 .toObject()
+                 .contains(QStringLiteral("city")));
+    QVERIFY(wait(store->load())->contains("Asha V."));
+}
+
+QTEST_GUILESS_MAIN(AuthFlowsTest)
+#include "tst_auth_flows.moc"
