@@ -38,6 +38,13 @@ PgResult PgConn::exec(const std::string &sql, const Params &params)
     std::vector<const char *> values;
     values.reserve(params.size());
     for (const auto &p : params) {
+        // libpq takes C strings: a NUL would silently cut the value short.
+        if (p && p->find('\0') != std::string::npos) {
+            PgError e;
+            e.sqlstate = "22021";
+            e.message = "invalid byte sequence for encoding \"UTF8\": 0x00";
+            throw e;
+        }
         values.push_back(p ? p->c_str() : nullptr);
     }
     PGresult *r = PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr,

@@ -543,20 +543,28 @@ class Injection(DevserverTestCase):
             "\u0000",
         ]
         for value in values:
+            # Values are data: compared literally (PostgreSQL refuses NUL characters in text,
+            # and a LIKE pattern ending in its escape character).
+            nul = "\u0000" in value
             for op in ("eq", "neq", "ilike", "like", "gt"):
                 with self.subTest(value=value, op=op):
                     r = call("GET", f"/rest/v1/users?select=name&name={op}." + q(value),
                              token=token)
-                    self.assertIn(r.status, (200, 400), r)
-                    if r.status == 200 and op in ("eq", "ilike", "like"):
+                    if nul or (op in ("like", "ilike") and value == "\\"):
+                        self.assertPgrstError(r, 400)
+                        continue
+                    self.assertStatus(r, 200)
+                    if op in ("eq", "ilike", "like"):
                         wildcard = op != "eq" and value in ("%", "%%")
                         self.assertEqual(r.json(), [{"name": "Asha Verma"}] if wildcard else [])
             with self.subTest(value=value, op="in"):
                 quoted = '"' + value.replace("\\", "\\\\").replace('"', '\\"') + '"'
                 r = call("GET", "/rest/v1/users?select=name&name=in.(" + q(quoted) + ")",
                          token=token)
-                self.assertIn(r.status, (200, 400), r)
-                if r.status == 200:
+                if nul:
+                    self.assertPgrstError(r, 400)
+                else:
+                    self.assertStatus(r, 200)
                     self.assertEqual(r.json(), [])
         self.assertEqual(self.snapshot(), before)
 
