@@ -14,6 +14,9 @@ function(lumivast_add_test)
   cmake_parse_arguments(T "DEVSERVER;QUICK" "NAME;TIMEOUT" "SOURCES;LIBRARIES;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBRARIES})
+  # tests/common: shared test support (awaitBlocking instead of QCoro::waitFor, which hangs on
+  # exceptions).
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
   lumivast_strict(${T_NAME})
   set(cmd $<TARGET_FILE:${T_NAME}>)
@@ -26,7 +29,7 @@ function(lumivast_add_test)
     list(APPEND env "LUMIVAST_BACKEND_URL=http://127.0.0.1:${LUMIVAST_DEVSERVER_PORT}")
   endif()
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 300)
+    set(T_TIMEOUT 120)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT}
                                             LABELS "${T_LABELS}")

@@ -1,7 +1,5 @@
-// Logical window rectangles scaled to physical pixels: the Qt form the host uses and the
-// Win32 form, which must agree wherever the scale factor is exact in binary.
+// Logical window rectangles scaled to physical pixels by the monitor's DPI, truncated.
 #include "platform/windows/dpi_scale.h"
-#include "window_geometry.h"
 
 #include <QRect>
 #include <QTest>
@@ -13,8 +11,6 @@ class TestWindowGeometry final : public QObject
 private Q_SLOTS:
     void scaledRect_data();
     void scaledRect();
-    void scaledRectWin32_data() { scaledRect_data(); }
-    void scaledRectWin32();
     void win32ScaleIsExactAtUnevenDpi_data();
     void win32ScaleIsExactAtUnevenDpi();
 };
@@ -47,16 +43,6 @@ void TestWindowGeometry::scaledRect_data()
 }
 
 void TestWindowGeometry::scaledRect()
-{
-    QFETCH(QPoint, origin);
-    QFETCH(QSize, size);
-    QFETCH(int, dpi);
-    QFETCH(QRect, expected);
-
-    QCOMPARE(scaledWindowRect(origin, size, dpi / 96.0), expected);
-}
-
-void TestWindowGeometry::scaledRectWin32()
 {
     QFETCH(QPoint, origin);
     QFETCH(QSize, size);

@@ -1,0 +1,48 @@
+// A stand-in app module for the host's tests: it records what the host gave it, shows a plain
+// item, and (when asked) closes the window once it has been revealed.
+#include <engine/app_entry.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+
+extern "C" Q_DECL_EXPORT bool lumivast_app_main(const engine::AppEntryContext *context)
+{
+    QJsonObject report;
+    QJsonArray arguments;
+    for (const QByteArray &argument : context->arguments)
+        arguments.append(QString::fromLatin1(argument.toHex()));
+    report.insert(QStringLiteral("argumentsHex"), arguments);
+    report.insert(QStringLiteral("visibleAtEntry"), context->window->isVisible());
+    report.insert(QStringLiteral("hasMessenger"), context->messenger != nullptr);
+
+    auto *root = new QQuickItem(context->window->contentItem());
+    root->setSize(context->window->contentItem()->size());
+    root->setFlag(QQuickItem::ItemHasContents, false);
+
+    const QString out = qEnvironmentVariable("LUMIVAST_PROBE_OUT");
+    if (!out.isEmpty()) {
+        QQuickWindow *window = context->window;
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [window, report, out]() mutable {
+                // The host makes the window opaque on the first frame; report and close after that.
+                QTimer::singleShot(50, window, [window, report, out]() mutable {
+                    report.insert(QStringLiteral("opacityAfterFrame"), window->opacity());
+                    report.insert(QStringLiteral("visibleAfterFrame"), window->isVisible());
+                    QFile file(out);
+                    if (file.open(QIODevice::WriteOnly))
+                        file.write(QJsonDocument(report).toJson());
+                    file.close();
+                    window->close();
+                });
+            },
+            Qt::SingleShotConnection);
+    }
+    context->rootShown();
+    return true;
+}
