@@ -14,6 +14,8 @@
 #include <QCoroSignal>
 #include <QCoroTimer>
 
+using namespace Qt::StringLiterals;
+
 namespace supabase {
 
 namespace detail {
@@ -239,17 +241,16 @@ QCoro::Task<> Auth::runRefresh(std::shared_ptr<detail::RefreshOperation> operati
         failure = nullptr;
         try {
             if (!client)
-                throw AuthException(QStringLiteral("The client was destroyed"));
+                throw AuthException(u"The client was destroyed"_s);
             const HttpRequest request = jsonRequest(
-                "POST",
-                client->endpoint(Service::Auth, QStringLiteral("/token?grant_type=refresh_token")),
-                {{QStringLiteral("refresh_token"), token}});
+                "POST", client->endpoint(Service::Auth, u"/token?grant_type=refresh_token"_s),
+                {{u"refresh_token"_s, token}});
             const HttpResponse response =
                 co_await client->send(Service::Auth, request, client->options().anonKey);
             fresh = Session::fromJson(decodeAuthBody(request, response),
                                       QDateTime::currentMSecsSinceEpoch());
             if (!fresh)
-                throw ResponseFormatException(QStringLiteral("the token answer holds no session"));
+                throw ResponseFormatException(u"the token answer holds no session"_s);
             break;
         } catch (...) {
             failure = std::current_exception();
@@ -279,7 +280,7 @@ QCoro::Task<> Auth::runRefresh(std::shared_ptr<detail::RefreshOperation> operati
             } catch (const AuthException &error) {
                 code = error.code().value_or(QString());
                 // A token already used by a parallel refresh does not end a still-valid session.
-                keep = code == QLatin1String("refresh_token_already_used") &&
+                keep = code == "refresh_token_already_used"_L1 &&
                        !refresh::dueBeforeRequest(m_session->expiresAt(), now());
             } catch (...) {
                 keep = true;
@@ -311,41 +312,37 @@ QCoro::Task<std::optional<QString>> Auth::accessTokenForRequest()
 QCoro::Task<> Auth::signInWithOtp(QString phone, Channel channel, bool createUser, QJsonObject data)
 {
     const QJsonObject body{
-        {QStringLiteral("phone"), phone},
-        {QStringLiteral("data"), data},
-        {QStringLiteral("create_user"), createUser},
-        {QStringLiteral("gotrue_meta_security"),
-         QJsonObject{{QStringLiteral("captcha_token"), QJsonValue::Null}}},
-        {QStringLiteral("channel"),
-         channel == Channel::Whatsapp ? QStringLiteral("whatsapp") : QStringLiteral("sms")},
+        {u"phone"_s, phone},
+        {u"data"_s, data},
+        {u"create_user"_s, createUser},
+        {u"gotrue_meta_security"_s, QJsonObject{{u"captcha_token"_s, QJsonValue::Null}}},
+        {u"channel"_s, channel == Channel::Whatsapp ? u"whatsapp"_s : u"sms"_s},
     };
     Client *client = m_client;
-    co_await client->send(
-        Service::Auth,
-        jsonRequest("POST", client->endpoint(Service::Auth, QStringLiteral("/otp")), body),
-        client->options().anonKey);
+    co_await client->send(Service::Auth,
+                          jsonRequest("POST", client->endpoint(Service::Auth, u"/otp"_s), body),
+                          client->options().anonKey);
 }
 
 QCoro::Task<Session> Auth::verifyOtp(QString phone, QString code)
 {
     const QJsonObject body{
-        {QStringLiteral("phone"), phone},
-        {QStringLiteral("token"), code},
-        {QStringLiteral("type"), QStringLiteral("sms")},
-        {QStringLiteral("redirect_to"), QJsonValue::Null},
-        {QStringLiteral("gotrue_meta_security"),
-         QJsonObject{{QStringLiteral("captcha_token"), QJsonValue::Null}}},
+        {u"phone"_s, phone},
+        {u"token"_s, code},
+        {u"type"_s, u"sms"_s},
+        {u"redirect_to"_s, QJsonValue::Null},
+        {u"gotrue_meta_security"_s, QJsonObject{{u"captcha_token"_s, QJsonValue::Null}}},
     };
     const QPointer<Auth> self(this);
     Client *client = m_client;
     const HttpRequest request =
-        jsonRequest("POST", client->endpoint(Service::Auth, QStringLiteral("/verify")), body);
+        jsonRequest("POST", client->endpoint(Service::Auth, u"/verify"_s), body);
     const HttpResponse response =
         co_await client->send(Service::Auth, request, client->options().anonKey);
     const auto session =
         Session::fromJson(decodeAuthBody(request, response), QDateTime::currentMSecsSinceEpoch());
     if (!session)
-        throw ResponseFormatException(QStringLiteral("the verify answer holds no session"));
+        throw ResponseFormatException(u"the verify answer holds no session"_s);
     if (!self)
         co_return *session;
     setSession(session);
@@ -361,7 +358,7 @@ QCoro::Task<QJsonObject> Auth::getUser()
     if (!token)
         throw AuthSessionMissingException();
     HttpRequest request;
-    request.url = client->endpoint(Service::Auth, QStringLiteral("/user"));
+    request.url = client->endpoint(Service::Auth, u"/user"_s);
     const HttpResponse response = co_await client->send(Service::Auth, request, *token);
     co_return decodeAuthBody(request, response);
 }
@@ -374,13 +371,12 @@ QCoro::Task<QJsonObject> Auth::updateUser(QJsonObject data)
     if (!token)
         throw AuthSessionMissingException();
     const HttpRequest request =
-        jsonRequest("PUT", client->endpoint(Service::Auth, QStringLiteral("/user")),
-                    {{QStringLiteral("data"), data}});
+        jsonRequest("PUT", client->endpoint(Service::Auth, u"/user"_s), {{u"data"_s, data}});
     const HttpResponse response = co_await client->send(Service::Auth, request, *token);
     const QJsonObject user = decodeAuthBody(request, response);
-    if (!user.value(QLatin1String("id")).isString())
-        throw ResponseFormatException(QStringLiteral("the user answer holds no user id"));
-    if (self && m_session && m_session->userId() == user.value(QLatin1String("id")).toString()) {
+    if (!user.value("id"_L1).isString())
+        throw ResponseFormatException(u"the user answer holds no user id"_s);
+    if (self && m_session && m_session->userId() == user.value("id"_L1).toString()) {
         setSession(m_session->withUser(user));
         notify(Event::UserUpdated);
         co_await persist();
@@ -402,8 +398,7 @@ QCoro::Task<> Auth::signOut()
     try {
         co_await client->send(
             Service::Auth,
-            jsonRequest("POST",
-                        client->endpoint(Service::Auth, QStringLiteral("/logout?scope=local")), {}),
+            jsonRequest("POST", client->endpoint(Service::Auth, u"/logout?scope=local"_s), {}),
             *token);
     } catch (const AuthApiException &error) {
         const int status = error.status();

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QPointer>
 
+using namespace Qt::StringLiterals;
+
 namespace supabase {
 
 namespace {
@@ -131,7 +133,7 @@ QCoro::Task<FunctionResponse> Client::invoke(const QString &name, FunctionOption
     result.contentType = response.header("Content-Type");
     result.data = decodeFunctionBody(response);
     if (result.data.isUndefined()) {
-        throw ResponseFormatException(QStringLiteral("invalid JSON from function ") + name);
+        throw ResponseFormatException(u"invalid JSON from function "_s + name);
     }
     co_return result;
 }

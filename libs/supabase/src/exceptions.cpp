@@ -6,13 +6,15 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace supabase {
 
 namespace {
 
 QString hostAndPort(const QUrl &url)
 {
-    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
+    const int defaultPort = url.scheme() == "https"_L1 ? 443 : 80;
     return url.host() + QLatin1Char(':') + QString::number(url.port(defaultPort));
 }
 
@@ -23,7 +25,7 @@ QString requestLine(const QByteArray &method, const QUrl &url)
 
 QString optionalText(const std::optional<QString> &value)
 {
-    return value ? *value : QStringLiteral("null");
+    return value ? *value : u"null"_s;
 }
 
 QString seconds(std::chrono::milliseconds duration)
@@ -40,69 +42,69 @@ QString reasonPhrase(int status)
 {
     switch (status) {
     case 100:
-        return QStringLiteral("Continue");
+        return u"Continue"_s;
     case 200:
-        return QStringLiteral("OK");
+        return u"OK"_s;
     case 201:
-        return QStringLiteral("Created");
+        return u"Created"_s;
     case 202:
-        return QStringLiteral("Accepted");
+        return u"Accepted"_s;
     case 204:
-        return QStringLiteral("No Content");
+        return u"No Content"_s;
     case 206:
-        return QStringLiteral("Partial Content");
+        return u"Partial Content"_s;
     case 300:
-        return QStringLiteral("Multiple Choices");
+        return u"Multiple Choices"_s;
     case 301:
-        return QStringLiteral("Moved Permanently");
+        return u"Moved Permanently"_s;
     case 302:
-        return QStringLiteral("Found");
+        return u"Found"_s;
     case 304:
-        return QStringLiteral("Not Modified");
+        return u"Not Modified"_s;
     case 400:
-        return QStringLiteral("Bad Request");
+        return u"Bad Request"_s;
     case 401:
-        return QStringLiteral("Unauthorized");
+        return u"Unauthorized"_s;
     case 402:
-        return QStringLiteral("Payment Required");
+        return u"Payment Required"_s;
     case 403:
-        return QStringLiteral("Forbidden");
+        return u"Forbidden"_s;
     case 404:
-        return QStringLiteral("Not Found");
+        return u"Not Found"_s;
     case 405:
-        return QStringLiteral("Method Not Allowed");
+        return u"Method Not Allowed"_s;
     case 406:
-        return QStringLiteral("Not Acceptable");
+        return u"Not Acceptable"_s;
     case 408:
-        return QStringLiteral("Request Timeout");
+        return u"Request Timeout"_s;
     case 409:
-        return QStringLiteral("Conflict");
+        return u"Conflict"_s;
     case 410:
-        return QStringLiteral("Gone");
+        return u"Gone"_s;
     case 411:
-        return QStringLiteral("Length Required");
+        return u"Length Required"_s;
     case 412:
-        return QStringLiteral("Precondition Failed");
+        return u"Precondition Failed"_s;
     case 413:
-        return QStringLiteral("Payload Too Large");
+        return u"Payload Too Large"_s;
     case 415:
-        return QStringLiteral("Unsupported Media Type");
+        return u"Unsupported Media Type"_s;
     case 416:
-        return QStringLiteral("Range Not Satisfiable");
+        return u"Range Not Satisfiable"_s;
     case 422:
-        return QStringLiteral("Unprocessable Entity");
+        return u"Unprocessable Entity"_s;
     case 429:
-        return QStringLiteral("Too Many Requests");
+        return u"Too Many Requests"_s;
     case 500:
-        return QStringLiteral("Internal Server Error");
+        return u"Internal Server Error"_s;
     case 501:
-        return QStringLiteral("Not Implemented");
+        return u"Not Implemented"_s;
     case 502:
-        return QStringLiteral("Bad Gateway");
+        return u"Bad Gateway"_s;
     case 503:
-        return QStringLiteral("Service Unavailable");
+        return u"Service Unavailable"_s;
     case 504:
-        return QStringLiteral("Gateway Timeout");
+        return u"Gateway Timeout"_s;
     default:
         return QString();
     }
@@ -113,9 +115,9 @@ QString dartString(const QJsonValue &value)
     switch (value.type()) {
     case QJsonValue::Null:
     case QJsonValue::Undefined:
-        return QStringLiteral("null");
+        return u"null"_s;
     case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        return value.toBool() ? u"true"_s : u"false"_s;
     case QJsonValue::Double: {
         const double number = value.toDouble();
         if (std::trunc(number) == number && std::abs(number) < 9.0e15)
@@ -128,14 +130,14 @@ QString dartString(const QJsonValue &value)
         QStringList parts;
         for (const auto &element : value.toArray())
             parts << dartString(element);
-        return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+        return QLatin1Char('[') + parts.join(u", "_s) + QLatin1Char(']');
     }
     case QJsonValue::Object: {
         QStringList parts;
         const auto object = value.toObject();
         for (auto it = object.begin(); it != object.end(); ++it)
-            parts << it.key() + QStringLiteral(": ") + dartString(it.value());
-        return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+            parts << it.key() + u": "_s + dartString(it.value());
+        return QLatin1Char('{') + parts.join(u", "_s) + QLatin1Char('}');
     }
     }
     return QString();
@@ -157,58 +159,51 @@ NetworkException NetworkException::fromReplyError(QNetworkReply::NetworkError er
                                                   const QString &errorString,
                                                   const QByteArray &method, const QUrl &url)
 {
-    const QString where = QStringLiteral(" (") + hostAndPort(url) + QLatin1Char(')');
+    const QString where = u" ("_s + hostAndPort(url) + QLatin1Char(')');
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::ProxyConnectionRefusedError:
-        return {Kind::Refused, QStringLiteral("SocketException: Connection refused") + where};
+        return {Kind::Refused, u"SocketException: Connection refused"_s + where};
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::ProxyNotFoundError:
-        return {Kind::HostLookup,
-                QStringLiteral("SocketException: Failed host lookup: '%1'").arg(url.host())};
+        return {Kind::HostLookup, u"SocketException: Failed host lookup: '%1'"_s.arg(url.host())};
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
-        return {Kind::Unreachable,
-                QStringLiteral("SocketException: Network is unreachable") + where};
+        return {Kind::Unreachable, u"SocketException: Network is unreachable"_s + where};
     case QNetworkReply::SslHandshakeFailedError:
-        return {Kind::Tls, QStringLiteral("HandshakeException: ") + errorString + where};
+        return {Kind::Tls, u"HandshakeException: "_s + errorString + where};
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::ProxyConnectionClosedError:
-        if (errorString.contains(QLatin1String("reset"), Qt::CaseInsensitive))
-            return {Kind::Reset,
-                    QStringLiteral("ClientException: Connection reset by peer") + where};
-        return {
-            Kind::Closed,
-            QStringLiteral("ClientException: Connection closed before full answer was received") +
-                where};
+        if (errorString.contains("reset"_L1, Qt::CaseInsensitive))
+            return {Kind::Reset, u"ClientException: Connection reset by peer"_s + where};
+        return {Kind::Closed,
+                u"ClientException: Connection closed before full answer was received"_s + where};
     case QNetworkReply::TimeoutError:
     case QNetworkReply::ProxyTimeoutError:
-        return {Kind::Timeout,
-                QStringLiteral("TimeoutException: ") + requestLine(method, url) + where};
+        return {Kind::Timeout, u"TimeoutException: "_s + requestLine(method, url) + where};
     default:
         break;
     }
-    if (errorString.contains(QLatin1String("reset"), Qt::CaseInsensitive))
-        return {Kind::Reset, QStringLiteral("ClientException: Connection reset by peer") + where};
-    if (errorString.contains(QLatin1String("unreachable"), Qt::CaseInsensitive))
-        return {Kind::Unreachable,
-                QStringLiteral("SocketException: Network is unreachable") + where};
-    return {Kind::Other, QStringLiteral("ClientException: ") + errorString + where};
+    if (errorString.contains("reset"_L1, Qt::CaseInsensitive))
+        return {Kind::Reset, u"ClientException: Connection reset by peer"_s + where};
+    if (errorString.contains("unreachable"_L1, Qt::CaseInsensitive))
+        return {Kind::Unreachable, u"SocketException: Network is unreachable"_s + where};
+    return {Kind::Other, u"ClientException: "_s + errorString + where};
 }
 
 NetworkException NetworkException::timeout(std::chrono::milliseconds after,
                                            const QByteArray &method, const QUrl &url)
 {
-    return {Kind::Timeout, QStringLiteral("TimeoutException after ") + seconds(after) +
-                               QStringLiteral(": ") + requestLine(method, url)};
+    return {Kind::Timeout,
+            u"TimeoutException after "_s + seconds(after) + u": "_s + requestLine(method, url)};
 }
 
 CancelledException::CancelledException(const QByteArray &method, const QUrl &url)
-    : m_text(QStringLiteral("CancelledException: ") + requestLine(method, url))
+    : m_text(u"CancelledException: "_s + requestLine(method, url))
 {}
 
 ResponseFormatException::ResponseFormatException(QString text)
-    : m_text(QStringLiteral("FormatException: ") + text)
+    : m_text(u"FormatException: "_s + text)
 {}
 
 HttpException::HttpException(int status, const QByteArray &method, const QUrl &url, QByteArray body)
@@ -219,11 +214,11 @@ HttpException::HttpException(int status, const QByteArray &method, const QUrl &u
 
 QString HttpException::toString() const
 {
-    QString text = QStringLiteral("HttpException: status code: ") + QString::number(m_status);
+    QString text = u"HttpException: status code: "_s + QString::number(m_status);
     const QString phrase = reasonPhrase(m_status);
     if (!phrase.isEmpty())
         text += QLatin1Char(' ') + phrase;
-    return text + QStringLiteral(" (") + m_target + QLatin1Char(')');
+    return text + u" ("_s + m_target + QLatin1Char(')');
 }
 
 PostgrestException::PostgrestException(QString message, QString code, QString details,
@@ -237,8 +232,8 @@ PostgrestException::PostgrestException(QString message, QString code, QString de
 
 QString PostgrestException::toString() const
 {
-    return QStringLiteral("PostgrestException(message: %1, code: %2, details: %3, hint: %4)")
-        .arg(m_message, m_code, m_details, optionalText(m_hint));
+    return u"PostgrestException(message: %1, code: %2, details: %3, hint: %4)"_s.arg(
+        m_message, m_code, m_details, optionalText(m_hint));
 }
 
 AuthException::AuthException(QString message, std::optional<QString> statusCode,
@@ -255,8 +250,8 @@ int AuthException::status() const
 
 QString AuthException::toString() const
 {
-    return className() + QStringLiteral("(message: %1, statusCode: %2, code: %3)")
-                             .arg(m_message, optionalText(m_statusCode), optionalText(m_code));
+    return className() + u"(message: %1, statusCode: %2, code: %3)"_s.arg(
+                             m_message, optionalText(m_statusCode), optionalText(m_code));
 }
 
 AuthRetryableFetchException::AuthRetryableFetchException(QString message, int status)
@@ -266,12 +261,12 @@ AuthRetryableFetchException::AuthRetryableFetchException(QString message, int st
 
 QString AuthRetryableFetchException::toString() const
 {
-    return className() + QStringLiteral("(message: %1, statusCode: %2)")
-                             .arg(message(), optionalText(statusCode()));
+    return className() +
+           u"(message: %1, statusCode: %2)"_s.arg(message(), optionalText(statusCode()));
 }
 
 AuthSessionMissingException::AuthSessionMissingException()
-    : AuthException(QStringLiteral("Auth session missing!"), QStringLiteral("400"))
+    : AuthException(u"Auth session missing!"_s, u"400"_s)
 {}
 
 FunctionException::FunctionException(int status, QJsonValue details, QString reasonPhrase)
@@ -282,9 +277,9 @@ FunctionException::FunctionException(int status, QJsonValue details, QString rea
 
 QString FunctionException::toString() const
 {
-    return QStringLiteral("FunctionException(status: %1, details: %2, reasonPhrase: %3)")
-        .arg(QString::number(m_status), dartString(m_details),
-             m_reasonPhrase.isEmpty() ? QStringLiteral("null") : m_reasonPhrase);
+    return u"FunctionException(status: %1, details: %2, reasonPhrase: %3)"_s.arg(
+        QString::number(m_status), dartString(m_details),
+        m_reasonPhrase.isEmpty() ? u"null"_s : m_reasonPhrase);
 }
 
 SessionStoreException::SessionStoreException(QString text, bool backendUnavailable)
@@ -294,7 +289,7 @@ SessionStoreException::SessionStoreException(QString text, bool backendUnavailab
 
 QString SessionStoreException::toString() const
 {
-    return QStringLiteral("SessionStoreException: ") + m_text;
+    return u"SessionStoreException: "_s + m_text;
 }
 
 } // namespace supabase

@@ -13,6 +13,8 @@
 
 #include <QCoroSignal>
 
+using namespace Qt::StringLiterals;
+
 namespace supabase {
 
 namespace detail {
@@ -172,9 +174,9 @@ QHttpMultiPart *buildMultipart(const MultipartForm &form)
     auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     for (const auto &part : form.parts()) {
         QHttpPart httpPart;
-        QString disposition = QStringLiteral("form-data; name=\"%1\"").arg(part.name);
+        QString disposition = u"form-data; name=\"%1\""_s.arg(part.name);
         if (!part.fileName.isEmpty())
-            disposition += QStringLiteral("; filename=\"%1\"").arg(part.fileName);
+            disposition += u"; filename=\"%1\""_s.arg(part.fileName);
         httpPart.setRawHeader("Content-Disposition", disposition.toUtf8());
         if (!part.contentType.isEmpty())
             httpPart.setRawHeader("Content-Type", part.contentType);
@@ -182,8 +184,7 @@ QHttpMultiPart *buildMultipart(const MultipartForm &form)
             auto *file = new QFile(part.filePath, multipart);
             if (!file->open(QIODevice::ReadOnly)) {
                 delete multipart;
-                throw ResponseFormatException(QStringLiteral("cannot open file for upload: ") +
-                                              part.fileName);
+                throw ResponseFormatException(u"cannot open file for upload: "_s + part.fileName);
             }
             httpPart.setBodyDevice(file);
         } else {
@@ -305,9 +306,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     case detail::PendingRequest::Outcome::Cancelled:
         throw CancelledException(request.method, request.url);
     case detail::PendingRequest::Outcome::Lost:
-        throw NetworkException::fromReplyError(QNetworkReply::RemoteHostClosedError,
-                                               QStringLiteral("closed"), request.method,
-                                               request.url);
+        throw NetworkException::fromReplyError(QNetworkReply::RemoteHostClosedError, u"closed"_s,
+                                               request.method, request.url);
     case detail::PendingRequest::Outcome::Running:
     case detail::PendingRequest::Outcome::Finished:
         break;

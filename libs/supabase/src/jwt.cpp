@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace supabase::jwt {
 
 QJsonObject decodePayload(const QString &token)
@@ -25,7 +27,7 @@ QJsonObject decodePayload(const QString &token)
 
 std::optional<qint64> expiry(const QString &token)
 {
-    const QJsonValue exp = decodePayload(token).value(QLatin1String("exp"));
+    const QJsonValue exp = decodePayload(token).value("exp"_L1);
     if (!exp.isDouble() || !std::isfinite(exp.toDouble()))
         return std::nullopt;
     return static_cast<qint64>(std::floor(exp.toDouble()));

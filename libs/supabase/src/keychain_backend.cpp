@@ -5,6 +5,8 @@
 
 #include <QCoroSignal>
 
+using namespace Qt::StringLiterals;
+
 namespace supabase {
 
 namespace {
@@ -17,7 +19,7 @@ bool meansNoStore(QKeychain::Error error)
 
 [[noreturn]] void fail(const QKeychain::Job &job)
 {
-    throw SessionStoreException(QStringLiteral("credential store: ") + job.errorString(),
+    throw SessionStoreException(u"credential store: "_s + job.errorString(),
                                 meansNoStore(job.error()));
 }
 

@@ -6,6 +6,8 @@
 
 #include <QJsonDocument>
 
+using namespace Qt::StringLiterals;
+
 namespace supabase {
 
 namespace {
@@ -42,8 +44,8 @@ bool isNumber(const QVariant &value)
 QString quotedListElement(const QString &text)
 {
     QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    escaped.replace(QLatin1Char('\\'), u"\\\\"_s);
+    escaped.replace(QLatin1Char('"'), u"\\\""_s);
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
@@ -61,7 +63,7 @@ QueryBuilder::QueryBuilder(Client *client, QString table)
 
 QueryBuilder QueryBuilder::procedure(Client *client, const QString &name, const QJsonObject &params)
 {
-    QueryBuilder builder(client, QStringLiteral("rpc/") + name);
+    QueryBuilder builder(client, u"rpc/"_s + name);
     builder.m_method = "POST";
     builder.m_body = QJsonDocument(params).toJson(QJsonDocument::Compact);
     builder.m_hasBody = true;
@@ -71,9 +73,9 @@ QueryBuilder QueryBuilder::procedure(Client *client, const QString &name, const 
 QString QueryBuilder::valueText(const QVariant &value)
 {
     if (value.isNull())
-        return QStringLiteral("null");
+        return u"null"_s;
     if (value.typeId() == QMetaType::Bool)
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        return value.toBool() ? u"true"_s : u"false"_s;
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
         return QString::number(value.toDouble(), 'g', 17);
     return value.toString();
@@ -101,37 +103,37 @@ QueryBuilder &QueryBuilder::filter(const QString &column, const QString &op, con
 
 QueryBuilder &QueryBuilder::eq(const QString &column, const QVariant &value)
 {
-    return filter(column, QStringLiteral("eq"), value);
+    return filter(column, u"eq"_s, value);
 }
 
 QueryBuilder &QueryBuilder::neq(const QString &column, const QVariant &value)
 {
-    return filter(column, QStringLiteral("neq"), value);
+    return filter(column, u"neq"_s, value);
 }
 
 QueryBuilder &QueryBuilder::gt(const QString &column, const QVariant &value)
 {
-    return filter(column, QStringLiteral("gt"), value);
+    return filter(column, u"gt"_s, value);
 }
 
 QueryBuilder &QueryBuilder::gte(const QString &column, const QVariant &value)
 {
-    return filter(column, QStringLiteral("gte"), value);
+    return filter(column, u"gte"_s, value);
 }
 
 QueryBuilder &QueryBuilder::lt(const QString &column, const QVariant &value)
 {
-    return filter(column, QStringLiteral("lt"), value);
+    return filter(column, u"lt"_s, value);
 }
 
 QueryBuilder &QueryBuilder::lte(const QString &column, const QVariant &value)
 {
-    return filter(column, QStringLiteral("lte"), value);
+    return filter(column, u"lte"_s, value);
 }
 
 QueryBuilder &QueryBuilder::ilike(const QString &column, const QString &pattern)
 {
-    return filter(column, QStringLiteral("ilike"), pattern);
+    return filter(column, u"ilike"_s, pattern);
 }
 
 QueryBuilder &QueryBuilder::inFilter(const QString &column, const QVariantList &values)
@@ -140,44 +142,42 @@ QueryBuilder &QueryBuilder::inFilter(const QString &column, const QVariantList &
     QStringList elements;
     for (const auto &value : values)
         elements << (allNumbers ? valueText(value) : quotedListElement(valueText(value)));
-    m_params.append(
-        {column, QStringLiteral("in.(") + elements.join(QLatin1Char(',')) + QLatin1Char(')')});
+    m_params.append({column, u"in.("_s + elements.join(QLatin1Char(',')) + QLatin1Char(')')});
     return *this;
 }
 
 QueryBuilder &QueryBuilder::isNull(const QString &column)
 {
-    m_params.append({column, QStringLiteral("is.null")});
+    m_params.append({column, u"is.null"_s});
     return *this;
 }
 
 QueryBuilder &QueryBuilder::notNull(const QString &column)
 {
-    m_params.append({column, QStringLiteral("not.is.null")});
+    m_params.append({column, u"not.is.null"_s});
     return *this;
 }
 
 QueryBuilder &QueryBuilder::order(const QString &column, bool ascending, bool nullsFirst)
 {
-    m_order << column + (ascending ? QStringLiteral(".asc") : QStringLiteral(".desc")) +
-                   (nullsFirst ? QStringLiteral(".nullsfirst") : QStringLiteral(".nullslast"));
+    m_order << column + (ascending ? u".asc"_s : u".desc"_s) +
+                   (nullsFirst ? u".nullsfirst"_s : u".nullslast"_s);
     return *this;
 }
 
 QueryBuilder &QueryBuilder::limit(int count)
 {
-    m_params.removeIf([](const auto &param) { return param.first == QLatin1String("limit"); });
-    m_params.append({QStringLiteral("limit"), QString::number(count)});
+    m_params.removeIf([](const auto &param) { return param.first == "limit"_L1; });
+    m_params.append({u"limit"_s, QString::number(count)});
     return *this;
 }
 
 QueryBuilder &QueryBuilder::range(int from, int to)
 {
-    m_params.removeIf([](const auto &param) {
-        return param.first == QLatin1String("limit") || param.first == QLatin1String("offset");
-    });
-    m_params.append({QStringLiteral("offset"), QString::number(from)});
-    m_params.append({QStringLiteral("limit"), QString::number(to - from + 1)});
+    m_params.removeIf(
+        [](const auto &param) { return param.first == "limit"_L1 || param.first == "offset"_L1; });
+    m_params.append({u"offset"_s, QString::number(from)});
+    m_params.append({u"limit"_s, QString::number(to - from + 1)});
     return *this;
 }
 
@@ -191,10 +191,10 @@ HttpRequest QueryBuilder::toRequest() const
 {
     QList<QPair<QString, QString>> params;
     if (!m_select.isEmpty())
-        params.append({QStringLiteral("select"), m_select});
+        params.append({u"select"_s, m_select});
     params += m_params;
     if (!m_order.isEmpty())
-        params.append({QStringLiteral("order"), m_order.join(QLatin1Char(','))});
+        params.append({u"order"_s, m_order.join(QLatin1Char(','))});
 
     QByteArray query;
     for (const auto &[key, value] : params) {
@@ -231,8 +231,7 @@ QCoro::Task<QJsonValue> QueryBuilder::execute() const
     // A builder is often a temporary: the coroutine works on its own copies only.
     return [](QPointer<Client> client, HttpRequest request) -> QCoro::Task<QJsonValue> {
         if (!client)
-            throw PostgrestException(QStringLiteral("client is gone"), QStringLiteral("0"),
-                                     QString());
+            throw PostgrestException(u"client is gone"_s, u"0"_s, QString());
         const HttpResponse response = co_await client->send(Service::Rest, std::move(request));
         co_return decodeRestBody(response);
     }(m_client, toRequest());

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+using namespace Qt::StringLiterals;
+
 namespace supabase {
 
 namespace {
@@ -43,10 +45,9 @@ std::optional<QString> optionalString(const QJsonObject &json, QLatin1String key
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         throw PostgrestException(raw, status, phrase, std::nullopt, response.status);
     const QJsonObject json = document.object();
-    throw PostgrestException(stringOr(json, QLatin1String("message"), raw),
-                             stringOr(json, QLatin1String("code"), status),
-                             stringOr(json, QLatin1String("details"), phrase),
-                             optionalString(json, QLatin1String("hint")), response.status);
+    throw PostgrestException(stringOr(json, "message"_L1, raw), stringOr(json, "code"_L1, status),
+                             stringOr(json, "details"_L1, phrase), optionalString(json, "hint"_L1),
+                             response.status);
 }
 
 [[noreturn]] void throwAuth(const HttpResponse &response)
@@ -57,8 +58,7 @@ std::optional<QString> optionalString(const QJsonObject &json, QLatin1String key
                                           response.status);
     const QString status = QString::number(response.status);
     if (response.body.trimmed().isEmpty()) {
-        throw AuthException(QStringLiteral("Received an empty response with status code ") + status,
-                            status);
+        throw AuthException(u"Received an empty response with status code "_s + status, status);
     }
     const QJsonDocument document = QJsonDocument::fromJson(response.body);
     if (!document.isObject())
@@ -66,12 +66,11 @@ std::optional<QString> optionalString(const QJsonObject &json, QLatin1String key
     const QJsonObject json = document.object();
     // With X-Supabase-Api-Version the string error code is "code"; legacy bodies put the HTTP
     // status there and the string in "error_code".
-    std::optional<QString> code = optionalString(json, QLatin1String("code"));
+    std::optional<QString> code = optionalString(json, "code"_L1);
     if (!code)
-        code = optionalString(json, QLatin1String("error_code"));
+        code = optionalString(json, "error_code"_L1);
     QString message = raw;
-    for (const auto key : {QLatin1String("msg"), QLatin1String("message"),
-                           QLatin1String("error_description"), QLatin1String("error")}) {
+    for (const auto key : {"msg"_L1, "message"_L1, "error_description"_L1, "error"_L1}) {
         if (const auto value = optionalString(json, key)) {
             message = *value;
             break;
@@ -145,8 +144,7 @@ QJsonObject decodeAuthBody(const HttpRequest &request, const HttpResponse &respo
 {
     const QJsonDocument document = QJsonDocument::fromJson(response.body);
     if (!document.isObject()) {
-        throw ResponseFormatException(QStringLiteral("expected a JSON object from ") +
-                                      describe(request));
+        throw ResponseFormatException(u"expected a JSON object from "_s + describe(request));
     }
     return document.object();
 }

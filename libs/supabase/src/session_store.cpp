@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+using namespace Qt::StringLiterals;
+
 Q_LOGGING_CATEGORY(lcSupabase, "supabase")
 
 namespace supabase {
@@ -54,8 +56,7 @@ QCoro::Task<std::optional<QByteArray>> FileSessionStore::load()
     if (!file.exists())
         co_return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
-        throw SessionStoreException(QStringLiteral("cannot read ") + m_path + QStringLiteral(": ") +
-                                    file.errorString());
+        throw SessionStoreException(u"cannot read "_s + m_path + u": "_s + file.errorString());
     co_return file.readAll();
 }
 
@@ -63,13 +64,12 @@ QCoro::Task<> FileSessionStore::save(QByteArray data)
 {
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath()))
-        throw SessionStoreException(QStringLiteral("cannot create ") + info.absolutePath());
+        throw SessionStoreException(u"cannot create "_s + info.absolutePath());
     QSaveFile file(m_path);
     // The temporary file gets owner-only rights before any byte is written to it.
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly) ||
         file.write(data) != data.size() || !file.commit()) {
-        throw SessionStoreException(QStringLiteral("cannot write ") + m_path +
-                                    QStringLiteral(": ") + file.errorString());
+        throw SessionStoreException(u"cannot write "_s + m_path + u": "_s + file.errorString());
     }
     QFile::setPermissions(m_path, ownerOnly);
     co_return;
@@ -78,7 +78,7 @@ QCoro::Task<> FileSessionStore::save(QByteArray data)
 QCoro::Task<> FileSessionStore::clear()
 {
     if (QFile::exists(m_path) && !QFile::remove(m_path))
-        throw SessionStoreException(QStringLiteral("cannot remove ") + m_path);
+        throw SessionStoreException(u"cannot remove "_s + m_path);
     co_return;
 }
 
@@ -99,7 +99,7 @@ ChunkedSecretStore::ChunkedSecretStore(std::unique_ptr<SecretBackend> backend, Q
 
 QString ChunkedSecretStore::chunkKey(int generation, int index) const
 {
-    return m_account + QStringLiteral(".g%1.%2").arg(generation).arg(index);
+    return m_account + u".g%1.%2"_s.arg(generation).arg(index);
 }
 
 QCoro::Task<std::optional<ChunkedSecretStore::Manifest>> ChunkedSecretStore::readManifest()
@@ -108,9 +108,8 @@ QCoro::Task<std::optional<ChunkedSecretStore::Manifest>> ChunkedSecretStore::rea
     if (!raw)
         co_return std::nullopt;
     const QJsonObject json = QJsonDocument::fromJson(*raw).object();
-    Manifest manifest{json.value(QLatin1String("generation")).toInt(-1),
-                      json.value(QLatin1String("chunks")).toInt(-1),
-                      json.value(QLatin1String("sha256")).toString().toLatin1()};
+    Manifest manifest{json.value("generation"_L1).toInt(-1), json.value("chunks"_L1).toInt(-1),
+                      json.value("sha256"_L1).toString().toLatin1()};
     if (manifest.generation < 0 || manifest.chunks < 0 || manifest.checksum.isEmpty()) {
         qCWarning(lcSupabase) << "[Supabase] stored session manifest is unreadable; ignored";
         co_return std::nullopt;
@@ -146,9 +145,9 @@ QCoro::Task<> ChunkedSecretStore::save(QByteArray data)
     const auto chunks = splitSecret(data, m_maxBytes);
     for (int i = 0; i < chunks.size(); ++i)
         co_await m_backend->write(chunkKey(generation, i), chunks.at(i));
-    const QJsonObject manifest{{QStringLiteral("generation"), generation},
-                               {QStringLiteral("chunks"), static_cast<int>(chunks.size())},
-                               {QStringLiteral("sha256"), QString::fromLatin1(checksumOf(data))}};
+    const QJsonObject manifest{{u"generation"_s, generation},
+                               {u"chunks"_s, static_cast<int>(chunks.size())},
+                               {u"sha256"_s, QString::fromLatin1(checksumOf(data))}};
     co_await m_backend->write(m_account, QJsonDocument(manifest).toJson(QJsonDocument::Compact));
     if (!previous)
         co_return;
@@ -239,8 +238,7 @@ QCoro::Task<> FallbackSessionStore::clear()
 std::shared_ptr<SessionStore> createSessionStore(const SessionStoreOptions &options)
 {
     if (!options.forceFileVariable.isEmpty() &&
-        qEnvironmentVariable(options.forceFileVariable.toLocal8Bit().constData()) ==
-            QLatin1String("file")) {
+        qEnvironmentVariable(options.forceFileVariable.toLocal8Bit().constData()) == "file"_L1) {
         qCInfo(lcSupabase).noquote()
             << "[Supabase] session store: file (forced by " + options.forceFileVariable + ")";
         return std::make_shared<FileSessionStore>(options.fallbackFilePath);

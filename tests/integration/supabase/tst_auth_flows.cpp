@@ -3,19 +3,20 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
+using namespace Qt::StringLiterals;
+
 using namespace supabase;
 using Event = Auth::Event;
 
 namespace {
 
-const QString asha = QStringLiteral("+15555550101");
-const QString ashaId = QStringLiteral("11111111-1111-4111-8111-111111111111");
+const QString asha = u"+15555550101"_s;
+const QString ashaId = u"11111111-1111-4111-8111-111111111111"_s;
 
 std::shared_ptr<SessionStore> fileStore(const QTemporaryDir &dir)
 {
-    return createSessionStore({QStringLiteral("supabase-integration-test"),
-                               QStringLiteral("sb-127-auth-token"),
-                               dir.filePath(QStringLiteral("session.json"))});
+    return createSessionStore(
+        {u"supabase-integration-test"_s, u"sb-127-auth-token"_s, dir.filePath(u"session.json"_s)});
 }
 
 } // namespace
@@ -45,29 +46,28 @@ void AuthFlowsTest::signInWithTheSentCode()
 
     const Session session = devserver::signIn(client, asha);
     QCOMPARE(session.userId(), ashaId);
-    QCOMPARE(session.user().value(QStringLiteral("phone")).toString(),
-             QStringLiteral("15555550101"));
+    QCOMPARE(session.user().value(u"phone"_s).toString(), u"15555550101"_s);
     QVERIFY(session.expiresAt() > QDateTime::currentSecsSinceEpoch() + 3000);
     QTRY_COMPARE(devserver::eventsOf(events),
                  (QList<Event>{Event::InitialSession, Event::SignedIn}));
 
     // The user's own row, found through a filter whose value starts with "+".
-    const QJsonValue row = wait(client.from(QStringLiteral("users"))
-                                    .select(QStringLiteral("user_id,name,phone"))
-                                    .eq(QStringLiteral("phone"), asha)
+    const QJsonValue row = wait(client.from(u"users"_s)
+                                    .select(u"user_id,name,phone"_s)
+                                    .eq(u"phone"_s, asha)
                                     .single()
                                     .execute());
-    QCOMPARE(row.toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Asha Verma"));
-    const QJsonValue ensured = wait(client.rpc(QStringLiteral("ensure_self_user")).execute());
-    QCOMPARE(ensured.toObject().value(QStringLiteral("user_id")).toString(), ashaId);
-    QCOMPARE(wait(client.auth().getUser()).value(QStringLiteral("id")).toString(), ashaId);
+    QCOMPARE(row.toObject().value(u"name"_s).toString(), u"Asha Verma"_s);
+    const QJsonValue ensured = wait(client.rpc(u"ensure_self_user"_s).execute());
+    QCOMPARE(ensured.toObject().value(u"user_id"_s).toString(), ashaId);
+    QCOMPARE(wait(client.auth().getUser()).value(u"id"_s).toString(), ashaId);
 
     // A new phone signs up.
     Client other(devserver::options());
     wait(other.auth().initialize());
-    const Session fresh = devserver::signIn(other, QStringLiteral("+15555550177"));
+    const Session fresh = devserver::signIn(other, u"+15555550177"_s);
     QVERIFY(fresh.isValid());
-    QCOMPARE(fresh.user().value(QStringLiteral("phone")).toString(), QStringLiteral("15555550177"));
+    QCOMPARE(fresh.user().value(u"phone"_s).toString(), u"15555550177"_s);
 }
 
 void AuthFlowsTest::wrongCodeIsOtpExpired()
@@ -76,21 +76,19 @@ void AuthFlowsTest::wrongCodeIsOtpExpired()
     wait(client.auth().initialize());
     wait(client.auth().signInWithOtp(asha));
     const QString code = devserver::otp(asha);
-    const QString wrong =
-        code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
-    QCOMPARE(
-        devserver::failureOf(client.auth().verifyOtp(asha, wrong)),
-        QStringLiteral("AuthApiException(message: Token has expired or is invalid, statusCode: "
-                       "403, code: otp_expired)"));
+    const QString wrong = code == u"000000"_s ? u"111111"_s : u"000000"_s;
+    QCOMPARE(devserver::failureOf(client.auth().verifyOtp(asha, wrong)),
+             u"AuthApiException(message: Token has expired or is invalid, statusCode: "
+             "403, code: otp_expired)"_s);
     QVERIFY(!client.auth().currentSession());
-    QCOMPARE(devserver::failureOf(client.auth().signInWithOtp(QStringLiteral("+0123"))),
-             QStringLiteral("AuthApiException(message: Invalid phone number format (E.164 "
-                            "required), statusCode: 400, code: validation_failed)"));
+    QCOMPARE(devserver::failureOf(client.auth().signInWithOtp(u"+0123"_s)),
+             u"AuthApiException(message: Invalid phone number format (E.164 "
+             "required), statusCode: 400, code: validation_failed)"_s);
 }
 
 void AuthFlowsTest::refreshOnExpiry()
 {
-    devserver::settings({{QStringLiteral("access_token_ttl_seconds"), 5}});
+    devserver::settings({{u"access_token_ttl_seconds"_s, 5}});
     QTemporaryDir dir;
     const auto store = fileStore(dir);
     Client client(devserver::options(store));
@@ -100,7 +98,7 @@ void AuthFlowsTest::refreshOnExpiry()
     QVERIFY(first.expiresAt() <= QDateTime::currentSecsSinceEpoch() + 5);
 
     // Within the 30 s margin already: the request refreshes first and goes out with the new token.
-    const QJsonValue rows = wait(client.from(QStringLiteral("users")).select().execute());
+    const QJsonValue rows = wait(client.from(u"users"_s).select().execute());
     QCOMPARE(rows.toArray().size(), 1);
     const Session second = *client.auth().currentSession();
     QVERIFY(second.refreshToken() != first.refreshToken());
@@ -115,7 +113,7 @@ void AuthFlowsTest::refreshOnExpiry()
 
     // The rotated-away token is dead on the server.
     QCOMPARE(devserver::call("POST", "/auth/v1/token?grant_type=refresh_token",
-                             {{QStringLiteral("refresh_token"), first.refreshToken()}})
+                             {{u"refresh_token"_s, first.refreshToken()}})
                  .status,
              400);
 }
@@ -125,20 +123,20 @@ void AuthFlowsTest::invalidatedRefreshTokenSignsOut_data()
     QTest::addColumn<bool>("reuse");
     QTest::addColumn<QString>("error");
     QTest::newRow("used elsewhere") << true
-                                    << QStringLiteral("AuthApiException(message: Invalid Refresh "
-                                                      "Token: Already Used, statusCode: 400, code: "
-                                                      "refresh_token_already_used)");
+                                    << u"AuthApiException(message: Invalid Refresh "
+                                       "Token: Already Used, statusCode: 400, code: "
+                                       "refresh_token_already_used)"_s;
     QTest::newRow("revoked by a global sign-out")
         << false
-        << QStringLiteral("AuthApiException(message: Invalid Refresh Token: Refresh Token Not "
-                          "Found, statusCode: 400, code: refresh_token_not_found)");
+        << u"AuthApiException(message: Invalid Refresh Token: Refresh Token Not "
+           "Found, statusCode: 400, code: refresh_token_not_found)"_s;
 }
 
 void AuthFlowsTest::invalidatedRefreshTokenSignsOut()
 {
     QFETCH(bool, reuse);
     QFETCH(QString, error);
-    devserver::settings({{QStringLiteral("access_token_ttl_seconds"), 5}});
+    devserver::settings({{u"access_token_ttl_seconds"_s, 5}});
     QTemporaryDir dir;
     const auto store = fileStore(dir);
     Client client(devserver::options(store, false));
@@ -148,7 +146,7 @@ void AuthFlowsTest::invalidatedRefreshTokenSignsOut()
 
     if (reuse) {
         QCOMPARE(devserver::call("POST", "/auth/v1/token?grant_type=refresh_token",
-                                 {{QStringLiteral("refresh_token"), session.refreshToken()}})
+                                 {{u"refresh_token"_s, session.refreshToken()}})
                      .status,
                  200);
     } else {
@@ -163,7 +161,7 @@ void AuthFlowsTest::invalidatedRefreshTokenSignsOut()
                  (QList<Event>{Event::InitialSession, Event::SignedIn, Event::SignedOut}));
     QVERIFY(!wait(store->load()));
     // Requests go on with the anonymous key.
-    QVERIFY(wait(client.from(QStringLiteral("app_config")).select().execute()).isArray());
+    QVERIFY(wait(client.from(u"app_config"_s).select().execute()).isArray());
 }
 
 void AuthFlowsTest::sessionSurvivesARestart()
@@ -175,24 +173,21 @@ void AuthFlowsTest::sessionSurvivesARestart()
         wait(client.auth().initialize());
         userId = devserver::signIn(client, asha).userId();
     }
-    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("session.json"))));
-    QCOMPARE(QFile::permissions(dir.filePath(QStringLiteral("session.json"))) &
+    QVERIFY(QFile::exists(dir.filePath(u"session.json"_s)));
+    QCOMPARE(QFile::permissions(dir.filePath(u"session.json"_s)) &
                  (QFileDevice::ReadGroup | QFileDevice::ReadOther),
              QFileDevice::Permissions());
 
     Client restarted(devserver::options(fileStore(dir)));
     QSignalSpy events(&restarted.auth(), &Auth::authStateChanged);
     auto initializing = restarted.auth().initialize();
-    QCOMPARE(restarted.auth().currentUser().value(QStringLiteral("id")).toString(), userId);
+    QCOMPARE(restarted.auth().currentUser().value(u"id"_s).toString(), userId);
     wait(std::move(initializing));
     QTRY_COMPARE(devserver::eventsOf(events), QList<Event>{Event::InitialSession});
     QCOMPARE(events.first().at(1).value<Session>().userId(), userId);
-    const QJsonValue row = wait(restarted.from(QStringLiteral("users"))
-                                    .select()
-                                    .eq(QStringLiteral("user_id"), userId)
-                                    .single()
-                                    .execute());
-    QCOMPARE(row.toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Asha Verma"));
+    const QJsonValue row =
+        wait(restarted.from(u"users"_s).select().eq(u"user_id"_s, userId).single().execute());
+    QCOMPARE(row.toObject().value(u"name"_s).toString(), u"Asha Verma"_s);
 }
 
 void AuthFlowsTest::signOutEndsTheSessionEverywhere()
@@ -204,17 +199,17 @@ void AuthFlowsTest::signOutEndsTheSessionEverywhere()
     const Session session = devserver::signIn(client, asha);
     wait(client.auth().signOut());
     QVERIFY(!client.auth().currentSession());
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("session.json"))));
+    QVERIFY(!QFile::exists(dir.filePath(u"session.json"_s)));
     QTRY_COMPARE(devserver::eventsOf(events),
                  (QList<Event>{Event::InitialSession, Event::SignedIn, Event::SignedOut}));
     QCOMPARE(devserver::call("POST", "/auth/v1/token?grant_type=refresh_token",
-                             {{QStringLiteral("refresh_token"), session.refreshToken()}})
+                             {{u"refresh_token"_s, session.refreshToken()}})
                  .status,
              400);
     // Signed out, requests carry the anonymous key, which may not read users.
-    QCOMPARE(devserver::failureOf(client.from(QStringLiteral("users")).select().execute()),
-             QStringLiteral("PostgrestException(message: permission denied for table users, code: "
-                            "42501, details: Unauthorized, hint: null)"));
+    QCOMPARE(devserver::failureOf(client.from(u"users"_s).select().execute()),
+             u"PostgrestException(message: permission denied for table users, code: "
+             "42501, details: Unauthorized, hint: null)"_s);
 }
 
 void AuthFlowsTest::signOutIgnoresAnAlreadyEndedSession()
@@ -239,20 +234,16 @@ void AuthFlowsTest::updateUserMetadata()
     wait(client.auth().initialize());
     devserver::signIn(client, asha);
     const QJsonObject user =
-        wait(client.auth().updateUser({{QStringLiteral("display_name"), QStringLiteral("Asha V.")},
-                                       {QStringLiteral("city"), QStringLiteral("Pune")}}));
-    const QJsonObject metadata = user.value(QStringLiteral("user_metadata")).toObject();
-    QCOMPARE(metadata.value(QStringLiteral("display_name")).toString(), QStringLiteral("Asha V."));
-    QCOMPARE(client.auth().currentUser().value(QStringLiteral("user_metadata")).toObject(),
-             metadata);
+        wait(client.auth().updateUser({{u"display_name"_s, u"Asha V."_s}, {u"city"_s, u"Pune"_s}}));
+    const QJsonObject metadata = user.value(u"user_metadata"_s).toObject();
+    QCOMPARE(metadata.value(u"display_name"_s).toString(), u"Asha V."_s);
+    QCOMPARE(client.auth().currentUser().value(u"user_metadata"_s).toObject(), metadata);
     QTRY_VERIFY(devserver::eventsOf(events).contains(Event::UserUpdated));
 
     // null removes a key.
-    wait(client.auth().updateUser({{QStringLiteral("city"), QJsonValue::Null}}));
+    wait(client.auth().updateUser({{u"city"_s, QJsonValue::Null}}));
     const QJsonObject fetched = wait(client.auth().getUser());
-    QVERIFY(!fetched.value(QStringLiteral("user_metadata"))
-                 .toObject()
-                 .contains(QStringLiteral("city")));
+    QVERIFY(!fetched.value(u"user_metadata"_s).toObject().contains(u"city"_s));
     QVERIFY(wait(store->load())->contains("Asha V."));
 }
 

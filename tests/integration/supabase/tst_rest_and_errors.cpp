@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QTcpServer>
 
+using namespace Qt::StringLiterals;
+
 using namespace supabase;
 
 namespace {
@@ -11,7 +13,7 @@ QStringList platformsOf(const QJsonValue &rows)
 {
     QStringList platforms;
     for (const auto &row : rows.toArray())
-        platforms << row.toObject().value(QStringLiteral("platform")).toString();
+        platforms << row.toObject().value(u"platform"_s).toString();
     return platforms;
 }
 
@@ -35,61 +37,47 @@ private Q_SLOTS:
 void RestAndErrorsTest::filtersOrderAndRanges()
 {
     Client client(devserver::options());
-    auto configs = [&] {
-        return client.from(QStringLiteral("app_config"))
-            .select(QStringLiteral("platform, min_version"));
-    };
-    QCOMPARE(
-        platformsOf(wait(configs().order(QStringLiteral("platform"), true).execute())),
-        (QStringList{QStringLiteral("android"), QStringLiteral("ios"), QStringLiteral("windows")}));
+    auto configs = [&] { return client.from(u"app_config"_s).select(u"platform, min_version"_s); };
+    QCOMPARE(platformsOf(wait(configs().order(u"platform"_s, true).execute())),
+             (QStringList{u"android"_s, u"ios"_s, u"windows"_s}));
     QCOMPARE(platformsOf(wait(configs()
-                                  .inFilter(QStringLiteral("platform"),
-                                            {QStringLiteral("windows"), QStringLiteral("ios"),
-                                             QStringLiteral("x,\"y\"")})
-                                  .order(QStringLiteral("platform"), false)
+                                  .inFilter(u"platform"_s, {u"windows"_s, u"ios"_s, u"x,\"y\""_s})
+                                  .order(u"platform"_s, false)
                                   .execute())),
-             (QStringList{QStringLiteral("windows"), QStringLiteral("ios")}));
-    QCOMPARE(platformsOf(wait(
-                 configs().ilike(QStringLiteral("platform"), QStringLiteral("*DRO*")).execute())),
-             QStringList{QStringLiteral("android")});
+             (QStringList{u"windows"_s, u"ios"_s}));
+    QCOMPARE(platformsOf(wait(configs().ilike(u"platform"_s, u"*DRO*"_s).execute())),
+             QStringList{u"android"_s});
     QCOMPARE(platformsOf(wait(configs()
-                                  .neq(QStringLiteral("platform"), QStringLiteral("ios"))
-                                  .order(QStringLiteral("platform"), true)
+                                  .neq(u"platform"_s, u"ios"_s)
+                                  .order(u"platform"_s, true)
                                   .range(1, 1)
                                   .execute())),
-             QStringList{QStringLiteral("windows")});
-    QCOMPARE(
-        platformsOf(wait(configs().notNull(QStringLiteral("store_url")).limit(2).execute())).size(),
-        2);
-    QVERIFY(wait(configs().isNull(QStringLiteral("store_url")).execute()).toArray().isEmpty());
+             QStringList{u"windows"_s});
+    QCOMPARE(platformsOf(wait(configs().notNull(u"store_url"_s).limit(2).execute())).size(), 2);
+    QVERIFY(wait(configs().isNull(u"store_url"_s).execute()).toArray().isEmpty());
     // A value with a comma, parentheses and quotes is compared verbatim: no row, no error.
-    QVERIFY(wait(configs().eq(QStringLiteral("platform"), QStringLiteral("a,b(\"c\")")).execute())
-                .toArray()
-                .isEmpty());
+    QVERIFY(wait(configs().eq(u"platform"_s, u"a,b(\"c\")"_s).execute()).toArray().isEmpty());
 
-    const QJsonValue windows = wait(
-        configs().eq(QStringLiteral("platform"), QStringLiteral("windows")).single().execute());
-    QCOMPARE(windows.toObject().value(QStringLiteral("min_version")).toString(),
-             QStringLiteral("1.0.0"));
+    const QJsonValue windows = wait(configs().eq(u"platform"_s, u"windows"_s).single().execute());
+    QCOMPARE(windows.toObject().value(u"min_version"_s).toString(), u"1.0.0"_s);
 }
 
 void RestAndErrorsTest::updatesReturnRows()
 {
     Client client(devserver::options());
     wait(client.auth().initialize());
-    const Session session = devserver::signIn(client, QStringLiteral("+15555550106"));
-    const QJsonValue updated =
-        wait(client.from(QStringLiteral("users"))
-                 .update({{QStringLiteral("name"), QStringLiteral("Ben O.")}})
-                 .eq(QStringLiteral("user_id"), session.userId())
-                 .select(QStringLiteral("user_id,name"))
-                 .single()
-                 .execute());
-    QCOMPARE(updated.toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Ben O."));
+    const Session session = devserver::signIn(client, u"+15555550106"_s);
+    const QJsonValue updated = wait(client.from(u"users"_s)
+                                        .update({{u"name"_s, u"Ben O."_s}})
+                                        .eq(u"user_id"_s, session.userId())
+                                        .select(u"user_id,name"_s)
+                                        .single()
+                                        .execute());
+    QCOMPARE(updated.toObject().value(u"name"_s).toString(), u"Ben O."_s);
     // Without select() the update answers 204 and no body.
-    QVERIFY(wait(client.from(QStringLiteral("users"))
-                     .update({{QStringLiteral("name"), QStringLiteral("Ben")}})
-                     .eq(QStringLiteral("user_id"), session.userId())
+    QVERIFY(wait(client.from(u"users"_s)
+                     .update({{u"name"_s, u"Ben"_s}})
+                     .eq(u"user_id"_s, session.userId())
                      .execute())
                 .isNull());
 }
@@ -103,12 +91,12 @@ void RestAndErrorsTest::connectionRefusedOnAClosedPort()
         port = probe.serverPort();
     }
     ClientOptions options = devserver::options();
-    options.url = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    options.url = QUrl(u"http://127.0.0.1:%1"_s.arg(port));
     Client client(options);
-    QCOMPARE(devserver::failureOf(client.from(QStringLiteral("groups")).select().execute()),
-             QStringLiteral("SocketException: Connection refused (127.0.0.1:%1)").arg(port));
-    QCOMPARE(devserver::failureOf(client.invoke(QStringLiteral("user-init-currency"))),
-             QStringLiteral("SocketException: Connection refused (127.0.0.1:%1)").arg(port));
+    QCOMPARE(devserver::failureOf(client.from(u"groups"_s).select().execute()),
+             u"SocketException: Connection refused (127.0.0.1:%1)"_s.arg(port));
+    QCOMPARE(devserver::failureOf(client.invoke(u"user-init-currency"_s)),
+             u"SocketException: Connection refused (127.0.0.1:%1)"_s.arg(port));
 }
 
 void RestAndErrorsTest::timeoutAgainstAServerThatNeverAnswers()
@@ -116,12 +104,12 @@ void RestAndErrorsTest::timeoutAgainstAServerThatNeverAnswers()
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost));
     ClientOptions options = devserver::options();
-    options.url = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+    options.url = QUrl(u"http://127.0.0.1:%1"_s.arg(silent.serverPort()));
     options.timeouts = {std::chrono::seconds(10), std::chrono::seconds(10),
                         std::chrono::seconds(1)};
     Client client(options);
-    QCOMPARE(devserver::failureOf(client.from(QStringLiteral("groups")).select().execute()),
-             QStringLiteral("TimeoutException after 1s: GET /rest/v1/groups"));
+    QCOMPARE(devserver::failureOf(client.from(u"groups"_s).select().execute()),
+             u"TimeoutException after 1s: GET /rest/v1/groups"_s);
     QVERIFY(silent.hasPendingConnections() || silent.isListening());
 }
 
@@ -131,23 +119,21 @@ void RestAndErrorsTest::serviceFailureTexts_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("no fault: single on no row")
         << QJsonObject{}
-        << QStringLiteral(
-               "PostgrestException(message: Cannot coerce the result to a single JSON "
-               "object, code: PGRST116, details: The result contains 0 rows, hint: null)");
+        << u"PostgrestException(message: Cannot coerce the result to a single JSON "
+           "object, code: PGRST116, details: The result contains 0 rows, hint: null)"_s;
     QTest::newRow("503 from REST")
-        << QJsonObject{{QStringLiteral("method"), QStringLiteral("GET")},
-                       {QStringLiteral("path_prefix"), QStringLiteral("/rest/v1/app_config")},
-                       {QStringLiteral("status"), 503},
-                       {QStringLiteral("count"), 1}}
-        << QStringLiteral("PostgrestException(message: Injected fault (status 503), code: 503, "
-                          "details: Service Unavailable, hint: null)");
+        << QJsonObject{{u"method"_s, u"GET"_s},
+                       {u"path_prefix"_s, u"/rest/v1/app_config"_s},
+                       {u"status"_s, 503},
+                       {u"count"_s, 1}}
+        << u"PostgrestException(message: Injected fault (status 503), code: 503, "
+           "details: Service Unavailable, hint: null)"_s;
     QTest::newRow("dropped connection")
-        << QJsonObject{{QStringLiteral("path_prefix"), QStringLiteral("/rest/v1/app_config")},
-                       {QStringLiteral("drop"), true},
-                       {QStringLiteral("count"), 3}}
-        << QStringLiteral("ClientException: Connection closed before full answer was received "
-                          "(127.0.0.1:%1)")
-               .arg(QUrl::fromEncoded(devserver::baseUrl()).port());
+        << QJsonObject{{u"path_prefix"_s, u"/rest/v1/app_config"_s},
+                       {u"drop"_s, true},
+                       {u"count"_s, 3}}
+        << u"ClientException: Connection closed before full answer was received "
+           "(127.0.0.1:%1)"_s.arg(QUrl::fromEncoded(devserver::baseUrl()).port());
 }
 
 void RestAndErrorsTest::serviceFailureTexts()
@@ -157,44 +143,40 @@ void RestAndErrorsTest::serviceFailureTexts()
     if (!fault.isEmpty())
         devserver::fault(fault);
     Client client(devserver::options());
-    QCOMPARE(devserver::failureOf(client.from(QStringLiteral("app_config"))
-                                      .select()
-                                      .eq(QStringLiteral("platform"), QStringLiteral("none"))
-                                      .single()
-                                      .execute()),
-             expected);
+    QCOMPARE(
+        devserver::failureOf(
+            client.from(u"app_config"_s).select().eq(u"platform"_s, u"none"_s).single().execute()),
+        expected);
 }
 
 void RestAndErrorsTest::functionErrorCarriesStatusAndDetails()
 {
     Client client(devserver::options());
     // Signed out, the function refuses with its own message.
-    QCOMPARE(devserver::failureOf(client.invoke(QStringLiteral("user-init-currency"))),
-             QStringLiteral("FunctionException(status: 401, details: {message: Sign in required}, "
-                            "reasonPhrase: Unauthorized)"));
+    QCOMPARE(devserver::failureOf(client.invoke(u"user-init-currency"_s)),
+             u"FunctionException(status: 401, details: {message: Sign in required}, "
+             "reasonPhrase: Unauthorized)"_s);
 
     wait(client.auth().initialize());
-    devserver::signIn(client, QStringLiteral("+15555550101"));
-    devserver::fault(
-        {{QStringLiteral("method"), QStringLiteral("POST")},
-         {QStringLiteral("path_prefix"), QStringLiteral("/functions/v1/user-init-currency")},
-         {QStringLiteral("status"), 500},
-         {QStringLiteral("body"), QJsonObject{}},
-         {QStringLiteral("count"), 1}});
+    devserver::signIn(client, u"+15555550101"_s);
+    devserver::fault({{u"method"_s, u"POST"_s},
+                      {u"path_prefix"_s, u"/functions/v1/user-init-currency"_s},
+                      {u"status"_s, 500},
+                      {u"body"_s, QJsonObject{}},
+                      {u"count"_s, 1}});
     try {
-        wait(client.invoke(QStringLiteral("user-init-currency")));
+        wait(client.invoke(u"user-init-currency"_s));
         QFAIL("no exception");
     } catch (const FunctionException &error) {
-        QCOMPARE(error.toString(), QStringLiteral("FunctionException(status: 500, details: {}, "
-                                                  "reasonPhrase: Internal Server Error)"));
+        QCOMPARE(error.toString(), u"FunctionException(status: 500, details: {}, "
+                                   "reasonPhrase: Internal Server Error)"_s);
         QCOMPARE(error.status(), 500);
         QCOMPARE(error.details(), QJsonValue(QJsonObject{}));
     }
     // The fault was used up: the next call reaches the function.
-    const FunctionResponse answer = wait(client.invoke(QStringLiteral("user-init-currency")));
+    const FunctionResponse answer = wait(client.invoke(u"user-init-currency"_s));
     QCOMPARE(answer.status, 200);
-    QCOMPARE(answer.data.toObject().value(QStringLiteral("currency")).toString(),
-             QStringLiteral("USD"));
+    QCOMPARE(answer.data.toObject().value(u"currency"_s).toString(), u"USD"_s);
 }
 
 QTEST_GUILESS_MAIN(RestAndErrorsTest)

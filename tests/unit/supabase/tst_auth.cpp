@@ -12,6 +12,8 @@
 
 #include "coro_wait.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace supabase;
 using Event = Auth::Event;
 
@@ -61,7 +63,7 @@ struct Fixture
         events.reset();
         ClientOptions options;
         options.url = QUrl::fromEncoded(server.baseUrl());
-        options.anonKey = QStringLiteral("anon-key");
+        options.anonKey = u"anon-key"_s;
         options.sessionStore = store;
         options.autoRefreshToken = false;
         client = std::make_unique<Client>(options);
@@ -114,35 +116,32 @@ void AuthTest::verifySignsInAndPersists()
     const qint64 exp = nowSecs() + 3600;
     f.server.setHandler([&](const ScriptedServer::Request &request) {
         if (request.target == "/auth/v1/verify")
-            return ScriptedServer::json(200, QJsonDocument(tokenAnswer(exp, QStringLiteral("r-1")))
-                                                 .toJson(QJsonDocument::Compact));
+            return ScriptedServer::json(
+                200, QJsonDocument(tokenAnswer(exp, u"r-1"_s)).toJson(QJsonDocument::Compact));
         return ScriptedServer::json(200, "[]");
     });
     wait(f.auth().initialize());
-    wait(f.auth().signInWithOtp(QStringLiteral("+4917612345678")));
-    const Session session =
-        wait(f.auth().verifyOtp(QStringLiteral("+4917612345678"), QStringLiteral("123456")));
+    wait(f.auth().signInWithOtp(u"+4917612345678"_s));
+    const Session session = wait(f.auth().verifyOtp(u"+4917612345678"_s, u"123456"_s));
 
     const auto &otp = f.server.requests().at(0);
     QCOMPARE(otp.target, QByteArray("/auth/v1/otp"));
-    QCOMPARE(bodyOf(otp).value(QStringLiteral("channel")).toString(), QStringLiteral("sms"));
-    QCOMPARE(bodyOf(otp).value(QStringLiteral("create_user")).toBool(), true);
-    QCOMPARE(bodyOf(otp).value(QStringLiteral("phone")).toString(),
-             QStringLiteral("+4917612345678"));
+    QCOMPARE(bodyOf(otp).value(u"channel"_s).toString(), u"sms"_s);
+    QCOMPARE(bodyOf(otp).value(u"create_user"_s).toBool(), true);
+    QCOMPARE(bodyOf(otp).value(u"phone"_s).toString(), u"+4917612345678"_s);
     const auto &verify = f.server.requests().at(1);
-    QCOMPARE(bodyOf(verify).value(QStringLiteral("type")).toString(), QStringLiteral("sms"));
-    QCOMPARE(bodyOf(verify).value(QStringLiteral("token")).toString(), QStringLiteral("123456"));
+    QCOMPARE(bodyOf(verify).value(u"type"_s).toString(), u"sms"_s);
+    QCOMPARE(bodyOf(verify).value(u"token"_s).toString(), u"123456"_s);
     QCOMPARE(verify.headers.value("authorization"), QByteArray("Bearer anon-key"));
     QCOMPARE(verify.headers.value("x-supabase-api-version"), QByteArray("2024-01-01"));
 
     QCOMPARE(session.expiresAt(), exp);
-    QCOMPARE(f.auth().currentSession()->userId(), QStringLiteral("u-1"));
-    QCOMPARE(storedJson(f.store).value(QStringLiteral("refresh_token")).toString(),
-             QStringLiteral("r-1"));
+    QCOMPARE(f.auth().currentSession()->userId(), u"u-1"_s);
+    QCOMPARE(storedJson(f.store).value(u"refresh_token"_s).toString(), u"r-1"_s);
     QTRY_COMPARE(f.eventList(), (QList<Event>{Event::InitialSession, Event::SignedIn}));
-    QCOMPARE(f.events->last().at(1).value<Session>().userId(), QStringLiteral("u-1"));
+    QCOMPARE(f.events->last().at(1).value<Session>().userId(), u"u-1"_s);
 
-    wait(f.client->from(QStringLiteral("users")).execute());
+    wait(f.client->from(u"users"_s).execute());
     QCOMPARE(f.server.requests().last().headers.value("authorization"),
              "Bearer " + session.accessToken().toLatin1());
     QCOMPARE(f.server.requests().last().headers.value("apikey"), QByteArray("anon-key"));
@@ -151,11 +150,11 @@ void AuthTest::verifySignsInAndPersists()
 void AuthTest::restoredSessionIsCurrentBeforeAnyAnswer()
 {
     Fixture f;
-    wait(f.store->save(stored(tokenAnswer(nowSecs() + 3600, QStringLiteral("r-1")))));
+    wait(f.store->save(stored(tokenAnswer(nowSecs() + 3600, u"r-1"_s))));
     auto task = f.auth().initialize();
     // The memory store answers at once, so the session is current before the event loop runs.
     QVERIFY(f.auth().currentSession());
-    QCOMPARE(f.auth().currentUser().value(QStringLiteral("id")).toString(), QStringLiteral("u-1"));
+    QCOMPARE(f.auth().currentUser().value(u"id"_s).toString(), u"u-1"_s);
     wait(std::move(task));
     QTRY_COMPARE(f.eventList(), QList<Event>{Event::InitialSession});
     QVERIFY(f.events->first().at(1).value<Session>().isValid());
@@ -167,45 +166,41 @@ void AuthTest::expiredStoredSessionRefreshesInBackground()
     Fixture f;
     const qint64 newExp = nowSecs() + 3600;
     f.server.setHandler([&](const auto &) {
-        return ScriptedServer::json(200, QJsonDocument(tokenAnswer(newExp, QStringLiteral("r-2")))
-                                             .toJson(QJsonDocument::Compact));
+        return ScriptedServer::json(
+            200, QJsonDocument(tokenAnswer(newExp, u"r-2"_s)).toJson(QJsonDocument::Compact));
     });
-    wait(f.store->save(stored(tokenAnswer(nowSecs() - 100, QStringLiteral("r-1")))));
+    wait(f.store->save(stored(tokenAnswer(nowSecs() - 100, u"r-1"_s))));
     f.auth().startAutoRefresh();
     wait(f.auth().initialize());
-    QCOMPARE(f.auth().currentSession()->refreshToken(), QStringLiteral("r-1"));
+    QCOMPARE(f.auth().currentSession()->refreshToken(), u"r-1"_s);
     QTRY_COMPARE(f.eventList(), (QList<Event>{Event::InitialSession, Event::TokenRefreshed}));
     QCOMPARE(f.server.countOf("/auth/v1/token?grant_type=refresh_token"), 1);
-    QCOMPARE(bodyOf(f.server.requests().first()).value(QStringLiteral("refresh_token")).toString(),
-             QStringLiteral("r-1"));
+    QCOMPARE(bodyOf(f.server.requests().first()).value(u"refresh_token"_s).toString(), u"r-1"_s);
     QCOMPARE(f.auth().currentSession()->expiresAt(), newExp);
-    QCOMPARE(storedJson(f.store).value(QStringLiteral("refresh_token")).toString(),
-             QStringLiteral("r-2"));
+    QCOMPARE(storedJson(f.store).value(u"refresh_token"_s).toString(), u"r-2"_s);
 
     // A new client on the same store starts from the rotated token.
     f.restart();
     wait(f.auth().initialize());
-    QCOMPARE(f.auth().currentSession()->refreshToken(), QStringLiteral("r-2"));
+    QCOMPARE(f.auth().currentSession()->refreshToken(), u"r-2"_s);
 }
 
 void AuthTest::concurrentRequestsShareOneRefresh()
 {
     Fixture f;
     const qint64 newExp = nowSecs() + 3600;
-    const QString fresh =
-        tokenAnswer(newExp, QStringLiteral("r-2")).value(QStringLiteral("access_token")).toString();
+    const QString fresh = tokenAnswer(newExp, u"r-2"_s).value(u"access_token"_s).toString();
     f.server.setHandler([&](const ScriptedServer::Request &request) {
         if (request.target.startsWith("/auth/v1/token"))
-            return ScriptedServer::json(200,
-                                        QJsonDocument(tokenAnswer(newExp, QStringLiteral("r-2")))
-                                            .toJson(QJsonDocument::Compact));
+            return ScriptedServer::json(
+                200, QJsonDocument(tokenAnswer(newExp, u"r-2"_s)).toJson(QJsonDocument::Compact));
         return ScriptedServer::json(200, "[]");
     });
-    f.signIn(nowSecs() + 10, QStringLiteral("r-1")); // inside the 30 s margin
+    f.signIn(nowSecs() + 10, u"r-1"_s); // inside the 30 s margin
 
-    auto first = f.client->from(QStringLiteral("a")).execute();
-    auto second = f.client->from(QStringLiteral("b")).execute();
-    auto third = f.client->invoke(QStringLiteral("c"));
+    auto first = f.client->from(u"a"_s).execute();
+    auto second = f.client->from(u"b"_s).execute();
+    auto third = f.client->invoke(u"c"_s);
     wait(std::move(first));
     wait(std::move(second));
     wait(std::move(third));
@@ -226,13 +221,13 @@ void AuthTest::refreshRetriesAServerError()
         if (++calls == 1)
             return ScriptedServer::json(503, R"({"message":"busy"})");
         return ScriptedServer::json(
-            200, QJsonDocument(tokenAnswer(nowSecs() + 3600, QStringLiteral("r-2")))
-                     .toJson(QJsonDocument::Compact));
+            200,
+            QJsonDocument(tokenAnswer(nowSecs() + 3600, u"r-2"_s)).toJson(QJsonDocument::Compact));
     });
-    f.signIn(nowSecs() + 3600, QStringLiteral("r-1"));
+    f.signIn(nowSecs() + 3600, u"r-1"_s);
     const Session session = wait(f.auth().refreshSession());
     QCOMPARE(calls, 2);
-    QCOMPARE(session.refreshToken(), QStringLiteral("r-2"));
+    QCOMPARE(session.refreshToken(), u"r-2"_s);
 }
 
 void AuthTest::refreshFailuresKeepOrEndTheSession_data()
@@ -244,20 +239,16 @@ void AuthTest::refreshFailuresKeepOrEndTheSession_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("not found signs out")
         << 400 << QByteArray("refresh_token_not_found") << qint64(3600) << false
-        << QStringLiteral(
-               "AuthApiException(message: m, statusCode: 400, code: refresh_token_not_found)");
+        << u"AuthApiException(message: m, statusCode: 400, code: refresh_token_not_found)"_s;
     QTest::newRow("already used, still valid: kept")
         << 400 << QByteArray("refresh_token_already_used") << qint64(3600) << true
-        << QStringLiteral(
-               "AuthApiException(message: m, statusCode: 400, code: refresh_token_already_used)");
+        << u"AuthApiException(message: m, statusCode: 400, code: refresh_token_already_used)"_s;
     QTest::newRow("already used and expired signs out")
         << 400 << QByteArray("refresh_token_already_used") << qint64(-10) << false
-        << QStringLiteral(
-               "AuthApiException(message: m, statusCode: 400, code: refresh_token_already_used)");
+        << u"AuthApiException(message: m, statusCode: 400, code: refresh_token_already_used)"_s;
     QTest::newRow("server error keeps")
         << 500 << QByteArray("unexpected_failure") << qint64(-10) << true
-        << QStringLiteral(
-               R"(AuthRetryableFetchException(message: {"code":"unexpected_failure","message":"m"}, statusCode: 500))");
+        << uR"(AuthRetryableFetchException(message: {"code":"unexpected_failure","message":"m"}, statusCode: 500))"_s;
 }
 
 void AuthTest::refreshFailuresKeepOrEndTheSession()
@@ -269,7 +260,7 @@ void AuthTest::refreshFailuresKeepOrEndTheSession()
     QFETCH(QString, error);
     Fixture f;
     f.server.setHandler([&](const auto &) { return authError(status, code, "m"); });
-    f.signIn(nowSecs() + secondsLeft, QStringLiteral("r-1"));
+    f.signIn(nowSecs() + secondsLeft, u"r-1"_s);
 
     QString text;
     try {
@@ -293,27 +284,22 @@ void AuthTest::updateUserReplacesTheUser()
 {
     Fixture f;
     f.server.setHandler([](const ScriptedServer::Request &request) {
-        QJsonObject user{
-            {QStringLiteral("id"), QStringLiteral("u-1")},
-            {QStringLiteral("user_metadata"), bodyOf(request).value(QStringLiteral("data"))}};
+        QJsonObject user{{u"id"_s, u"u-1"_s},
+                         {u"user_metadata"_s, bodyOf(request).value(u"data"_s)}};
         return ScriptedServer::json(200, QJsonDocument(user).toJson(QJsonDocument::Compact));
     });
-    f.signIn(nowSecs() + 3600, QStringLiteral("r-1"));
-    const QJsonObject data{{QStringLiteral("display_name"), QStringLiteral("Ann")}};
+    f.signIn(nowSecs() + 3600, u"r-1"_s);
+    const QJsonObject data{{u"display_name"_s, u"Ann"_s}};
     const QJsonObject user = wait(f.auth().updateUser(data));
     const auto &request = f.server.requests().first();
     QCOMPARE(request.method, QByteArray("PUT"));
     QCOMPARE(request.target, QByteArray("/auth/v1/user"));
-    QCOMPARE(bodyOf(request), (QJsonObject{{QStringLiteral("data"), data}}));
+    QCOMPARE(bodyOf(request), (QJsonObject{{u"data"_s, data}}));
     QCOMPARE(request.headers.value("authorization"),
              "Bearer " + f.auth().currentSession()->accessToken().toLatin1());
-    QCOMPARE(user.value(QStringLiteral("user_metadata")).toObject(), data);
-    QCOMPARE(f.auth().currentUser().value(QStringLiteral("user_metadata")).toObject(), data);
-    QCOMPARE(storedJson(f.store)
-                 .value(QStringLiteral("user"))
-                 .toObject()
-                 .value(QStringLiteral("user_metadata"))
-                 .toObject(),
+    QCOMPARE(user.value(u"user_metadata"_s).toObject(), data);
+    QCOMPARE(f.auth().currentUser().value(u"user_metadata"_s).toObject(), data);
+    QCOMPARE(storedJson(f.store).value(u"user"_s).toObject().value(u"user_metadata"_s).toObject(),
              data);
     QTRY_COMPARE(f.eventList(), QList<Event>{Event::UserUpdated});
 }
@@ -328,8 +314,7 @@ void AuthTest::signOutClearsLocalStateFirst_data()
     QTest::newRow("404 ignored") << 404 << QString();
     QTest::newRow("500 reported")
         << 500
-        << QStringLiteral(
-               R"(AuthRetryableFetchException(message: {"code":"x","message":"m"}, statusCode: 500))");
+        << uR"(AuthRetryableFetchException(message: {"code":"x","message":"m"}, statusCode: 500))"_s;
 }
 
 void AuthTest::signOutClearsLocalStateFirst()
@@ -343,7 +328,7 @@ void AuthTest::signOutClearsLocalStateFirst()
         return status == 204 ? ScriptedServer::Reply{204, {}, {}, false, false}
                              : authError(status, "x", "m");
     });
-    f.signIn(nowSecs() + 3600, QStringLiteral("r-1"));
+    f.signIn(nowSecs() + 3600, u"r-1"_s);
     const QString token = f.auth().currentSession()->accessToken();
     QString text;
     try {
@@ -362,7 +347,7 @@ void AuthTest::signOutClearsLocalStateFirst()
 void AuthTest::eventsArriveAfterTheCallerYields()
 {
     Fixture f;
-    f.signIn(nowSecs() + 3600, QStringLiteral("r-1"));
+    f.signIn(nowSecs() + 3600, u"r-1"_s);
     f.server.setHandler([](const auto &) {
         return ScriptedServer::Reply{204, {}, {}, false, false};
     });

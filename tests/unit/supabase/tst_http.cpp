@@ -10,6 +10,8 @@
 
 #include "coro_wait.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace supabase;
 
 namespace {
@@ -18,7 +20,7 @@ ClientOptions optionsFor(const QByteArray &baseUrl)
 {
     ClientOptions options;
     options.url = QUrl::fromEncoded(baseUrl);
-    options.anonKey = QStringLiteral("anon-key");
+    options.anonKey = u"anon-key"_s;
     options.autoRefreshToken = false;
     return options;
 }
@@ -31,7 +33,7 @@ QString failureOf(QCoro::Task<T> task)
     } catch (const Exception &error) {
         return error.toString();
     }
-    return QStringLiteral("<no exception>");
+    return u"<no exception>"_s;
 }
 
 } // namespace
@@ -56,12 +58,12 @@ void HttpTest::restRequestOnTheWire()
     ScriptedServer server;
     server.setHandler([](const auto &) { return ScriptedServer::json(200, R"([{"n":1}])"); });
     Client client(optionsFor(server.baseUrl()));
-    const QJsonValue rows = wait(client.from(QStringLiteral("users"))
+    const QJsonValue rows = wait(client.from(u"users"_s)
                                      .select()
-                                     .eq(QStringLiteral("phone"), QStringLiteral("+4917612345678"))
-                                     .inFilter(QStringLiteral("id"), {QStringLiteral("a,b")})
+                                     .eq(u"phone"_s, u"+4917612345678"_s)
+                                     .inFilter(u"id"_s, {u"a,b"_s})
                                      .execute());
-    QCOMPARE(rows.toArray().first().toObject().value(QStringLiteral("n")).toInt(), 1);
+    QCOMPARE(rows.toArray().first().toObject().value(u"n"_s).toInt(), 1);
     QCOMPARE(server.requests().size(), 1);
     const auto &request = server.requests().first();
     QCOMPARE(request.method, QByteArray("GET"));
@@ -82,7 +84,7 @@ void HttpTest::noContentIsNull()
         return ScriptedServer::Reply{204, {}, {}, false, false};
     });
     Client client(optionsFor(server.baseUrl()));
-    const QJsonValue result = wait(client.rpc(QStringLiteral("touch")).execute());
+    const QJsonValue result = wait(client.rpc(u"touch"_s).execute());
     QVERIFY(result.isNull());
     QCOMPARE(server.requests().first().body, QByteArray("{}"));
     QCOMPARE(server.requests().first().headers.value("content-type"),
@@ -98,8 +100,8 @@ void HttpTest::connectionRefused()
         port = probe.serverPort();
     }
     Client client(optionsFor("http://127.0.0.1:" + QByteArray::number(port)));
-    QCOMPARE(failureOf(client.from(QStringLiteral("groups")).execute()),
-             QStringLiteral("SocketException: Connection refused (127.0.0.1:%1)").arg(port));
+    QCOMPARE(failureOf(client.from(u"groups"_s).execute()),
+             u"SocketException: Connection refused (127.0.0.1:%1)"_s.arg(port));
 }
 
 void HttpTest::timeoutWhenServerNeverAnswers()
@@ -115,8 +117,8 @@ void HttpTest::timeoutWhenServerNeverAnswers()
     options.timeouts = {std::chrono::seconds(20), std::chrono::seconds(20),
                         std::chrono::milliseconds(300)};
     Client client(options);
-    QCOMPARE(failureOf(client.from(QStringLiteral("groups")).eq(QStringLiteral("x"), 1).execute()),
-             QStringLiteral("TimeoutException after 0.3s: GET /rest/v1/groups"));
+    QCOMPARE(failureOf(client.from(u"groups"_s).eq(u"x"_s, 1).execute()),
+             u"TimeoutException after 0.3s: GET /rest/v1/groups"_s);
     QCOMPARE(server.requests().size(), 1);
 
     HttpRequest request;
@@ -124,7 +126,7 @@ void HttpTest::timeoutWhenServerNeverAnswers()
     request.timeouts =
         Timeouts{std::chrono::seconds(20), std::chrono::seconds(20), std::chrono::seconds(1)};
     QCOMPARE(failureOf(client.http().send(request)),
-             QStringLiteral("TimeoutException after 1s: GET /functions/v1/slow"));
+             u"TimeoutException after 1s: GET /functions/v1/slow"_s);
 }
 
 void HttpTest::droppedConnection()
@@ -136,9 +138,9 @@ void HttpTest::droppedConnection()
         return reply;
     });
     Client client(optionsFor(server.baseUrl()));
-    const QString text = failureOf(client.from(QStringLiteral("groups")).execute());
-    QVERIFY2(text.startsWith(QStringLiteral("ClientException: Connection")), qPrintable(text));
-    QVERIFY2(!text.contains(QStringLiteral("SocketException")), qPrintable(text));
+    const QString text = failureOf(client.from(u"groups"_s).execute());
+    QVERIFY2(text.startsWith(u"ClientException: Connection"_s), qPrintable(text));
+    QVERIFY2(!text.contains(u"SocketException"_s), qPrintable(text));
 }
 
 void HttpTest::cancellation()
@@ -155,13 +157,11 @@ void HttpTest::cancellation()
     HttpRequest request;
     request.url = QUrl::fromEncoded(server.baseUrl() + "/upload/a");
     request.cancel = token;
-    QCOMPARE(failureOf(client.http().send(request)),
-             QStringLiteral("CancelledException: GET /upload/a"));
+    QCOMPARE(failureOf(client.http().send(request)), u"CancelledException: GET /upload/a"_s);
     QVERIFY(token.isCancelled());
 
     // An already cancelled token sends nothing.
-    QCOMPARE(failureOf(client.http().send(request)),
-             QStringLiteral("CancelledException: GET /upload/a"));
+    QCOMPARE(failureOf(client.http().send(request)), u"CancelledException: GET /upload/a"_s);
     QCOMPARE(server.requests().size(), 1);
 }
 
@@ -170,17 +170,16 @@ void HttpTest::multipartWithProgress()
     ScriptedServer server;
     Client client(optionsFor(server.baseUrl()));
     MultipartForm form;
-    form.addField(QStringLiteral("group_id"), QStringLiteral("g-1"));
+    form.addField(u"group_id"_s, u"g-1"_s);
     const QByteArray image(300 * 1024, 'z');
-    form.addFile(QStringLiteral("file"), QStringLiteral("photo.jpg"), "image/jpeg", image);
+    form.addFile(u"file"_s, u"photo.jpg"_s, "image/jpeg", image);
     QList<QPair<qint64, qint64>> progress;
     FunctionOptions options;
     options.multipart = form;
     options.onSendProgress = [&progress](qint64 sent, qint64 total) {
         progress.append({sent, total});
     };
-    const FunctionResponse response =
-        wait(client.invoke(QStringLiteral("watermark-upload"), options));
+    const FunctionResponse response = wait(client.invoke(u"watermark-upload"_s, options));
     QCOMPARE(response.status, 200);
 
     const auto &request = server.requests().first();
@@ -210,17 +209,17 @@ void HttpTest::functionAnswers()
         return ScriptedServer::json(200, R"({"ok":true})");
     });
     Client client(optionsFor(server.baseUrl()));
-    const FunctionResponse json = wait(client.invoke(QStringLiteral("client-context-write")));
-    QCOMPARE(json.data.toObject().value(QStringLiteral("ok")).toBool(), true);
+    const FunctionResponse json = wait(client.invoke(u"client-context-write"_s));
+    QCOMPARE(json.data.toObject().value(u"ok"_s).toBool(), true);
     const auto &request = server.requests().first();
     QCOMPARE(request.method, QByteArray("POST"));
     QCOMPARE(request.body, QByteArray("{}"));
     QCOMPARE(request.headers.value("content-type"), QByteArray("application/json"));
     QCOMPARE(request.headers.value("authorization"), QByteArray("Bearer anon-key"));
 
-    QCOMPARE(wait(client.invoke(QStringLiteral("text"))).data.toString(), QStringLiteral("hello"));
-    QCOMPARE(failureOf(client.invoke(QStringLiteral("broken"))),
-             QStringLiteral("FormatException: invalid JSON from function broken"));
+    QCOMPARE(wait(client.invoke(u"text"_s)).data.toString(), u"hello"_s);
+    QCOMPARE(failureOf(client.invoke(u"broken"_s)),
+             u"FormatException: invalid JSON from function broken"_s);
 }
 
 void HttpTest::plainRequestsGetNoServiceHeaders()
@@ -233,8 +232,8 @@ void HttpTest::plainRequestsGetNoServiceHeaders()
     request.url = QUrl::fromEncoded(server.baseUrl() + "/bucket/a.jpg?sig=abc");
     request.body = "bytes";
     QCOMPARE(failureOf(client.send(Service::Plain, request)),
-             QStringLiteral("HttpException: status code: 503 Service Unavailable (PUT "
-                            "127.0.0.1/bucket/a.jpg)"));
+             u"HttpException: status code: 503 Service Unavailable (PUT "
+             "127.0.0.1/bucket/a.jpg)"_s);
     const auto &seen = server.requests().first();
     QVERIFY(!seen.headers.contains("apikey"));
     QVERIFY(!seen.headers.contains("authorization"));

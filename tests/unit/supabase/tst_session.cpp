@@ -12,6 +12,8 @@
 
 #include "coro_wait.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace supabase;
 
 namespace {
@@ -37,7 +39,7 @@ public:
     QCoro::Task<> write(QString key, QByteArray value) override
     {
         if (value.size() > maxSecretBytes)
-            throw SessionStoreException(QStringLiteral("blob too large"));
+            throw SessionStoreException(u"blob too large"_s);
         *largestWrite = std::max(*largestWrite, static_cast<int>(value.size()));
         secrets->insert(key, value);
         co_return;
@@ -59,17 +61,16 @@ public:
 private:
     static SessionStoreException unavailable()
     {
-        return SessionStoreException(QStringLiteral("no backend"), true);
+        return SessionStoreException(u"no backend"_s, true);
     }
 };
 
 QByteArray bigSession()
 {
-    QJsonObject answer = tokenAnswer(2000000000, QStringLiteral("r-1"));
-    QJsonObject user = answer.value(QStringLiteral("user")).toObject();
-    user.insert(QStringLiteral("user_metadata"),
-                QJsonObject{{QStringLiteral("bio"), QString(6000, QLatin1Char('x'))}});
-    answer.insert(QStringLiteral("user"), user);
+    QJsonObject answer = tokenAnswer(2000000000, u"r-1"_s);
+    QJsonObject user = answer.value(u"user"_s).toObject();
+    user.insert(u"user_metadata"_s, QJsonObject{{u"bio"_s, QString(6000, QLatin1Char('x'))}});
+    answer.insert(u"user"_s, user);
     return QJsonDocument(Session::fromJson(answer, 0)->toJson()).toJson(QJsonDocument::Compact);
 }
 
@@ -96,22 +97,18 @@ void SessionTest::jwtExpiry_data()
 {
     QTest::addColumn<QString>("token");
     QTest::addColumn<qint64>("expected"); // -1: none
-    QTest::newRow("exp claim") << makeJwt({{QStringLiteral("exp"), 1767225600}})
-                               << qint64(1767225600);
+    QTest::newRow("exp claim") << makeJwt({{u"exp"_s, 1767225600}}) << qint64(1767225600);
     QTest::newRow("fractional exp floors")
-        << makeJwt({{QStringLiteral("exp"), 1767225600.9}}) << qint64(1767225600);
-    QTest::newRow("no exp") << makeJwt({{QStringLiteral("sub"), QStringLiteral("x")}})
-                            << qint64(-1);
-    QTest::newRow("exp as text") << makeJwt({{QStringLiteral("exp"), QStringLiteral("1")}})
-                                 << qint64(-1);
-    QTest::newRow("two parts") << QStringLiteral("a.b") << qint64(-1);
-    QTest::newRow("not base64") << QStringLiteral("a.!!!.c") << qint64(-1);
-    QTest::newRow("payload not JSON") << QStringLiteral("a.bm90IGpzb24.c") << qint64(-1);
+        << makeJwt({{u"exp"_s, 1767225600.9}}) << qint64(1767225600);
+    QTest::newRow("no exp") << makeJwt({{u"sub"_s, u"x"_s}}) << qint64(-1);
+    QTest::newRow("exp as text") << makeJwt({{u"exp"_s, u"1"_s}}) << qint64(-1);
+    QTest::newRow("two parts") << u"a.b"_s << qint64(-1);
+    QTest::newRow("not base64") << u"a.!!!.c"_s << qint64(-1);
+    QTest::newRow("payload not JSON") << u"a.bm90IGpzb24.c"_s << qint64(-1);
     QTest::newRow("anon key")
-        << QStringLiteral(
-               "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJpc3MiOiJzdXBhYmFzZSIsInJlZiI6Imx1bW"
-               "l2YXN0bG9jYWwiLCJyb2xlIjoiYW5vbiIsImlhdCI6MTc2NTAwMDAwMCwiZXhwIjoyMDgwMDAw"
-               "MDAwfQ.G50Vrpt7BKPzeBo-1IF_PPV5r1QIOoxqNy__s2E-xiA")
+        << u"eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJpc3MiOiJzdXBhYmFzZSIsInJlZiI6Imx1bW"
+           "l2YXN0bG9jYWwiLCJyb2xlIjoiYW5vbiIsImlhdCI6MTc2NTAwMDAwMCwiZXhwIjoyMDgwMDAw"
+           "MDAwfQ.G50Vrpt7BKPzeBo-1IF_PPV5r1QIOoxqNy__s2E-xiA"_s
         << qint64(2080000000);
 }
 
@@ -124,29 +121,29 @@ void SessionTest::jwtExpiry()
 
 void SessionTest::sessionFromJson()
 {
-    const auto session = Session::fromJson(tokenAnswer(1767225600, QStringLiteral("r-1")), 0);
+    const auto session = Session::fromJson(tokenAnswer(1767225600, u"r-1"_s), 0);
     QVERIFY(session);
     QCOMPARE(session->expiresAt(), qint64(1767225600)); // the token's exp wins over expires_at
-    QCOMPARE(session->userId(), QStringLiteral("u-1"));
-    QCOMPARE(session->refreshToken(), QStringLiteral("r-1"));
+    QCOMPARE(session->userId(), u"u-1"_s);
+    QCOMPARE(session->refreshToken(), u"r-1"_s);
 
     const auto restored = Session::fromJson(session->toJson(), 0);
     QVERIFY(restored);
     QCOMPARE(restored->toJson(), session->toJson());
 
-    QJsonObject opaque = tokenAnswer(1, QStringLiteral("r"));
-    opaque.insert(QStringLiteral("access_token"), QStringLiteral("opaque"));
+    QJsonObject opaque = tokenAnswer(1, u"r"_s);
+    opaque.insert(u"access_token"_s, u"opaque"_s);
     QCOMPARE(Session::fromJson(opaque, 0)->expiresAt(), qint64(1000));
-    opaque.remove(QStringLiteral("expires_at"));
+    opaque.remove(u"expires_at"_s);
     QCOMPARE(Session::fromJson(opaque, 5000000)->expiresAt(), qint64(5000 + 3600));
 
     for (const char *key : {"access_token", "refresh_token", "user"}) {
-        QJsonObject broken = tokenAnswer(1, QStringLiteral("r"));
+        QJsonObject broken = tokenAnswer(1, u"r"_s);
         broken.remove(QLatin1String(key));
         QVERIFY2(!Session::fromJson(broken, 0), key);
     }
-    QJsonObject noId = tokenAnswer(1, QStringLiteral("r"));
-    noId.insert(QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), 7}});
+    QJsonObject noId = tokenAnswer(1, u"r"_s);
+    noId.insert(u"user"_s, QJsonObject{{u"id"_s, 7}});
     QVERIFY(!Session::fromJson(noId, 0));
     QVERIFY(!Session().isValid());
 }
@@ -188,7 +185,7 @@ void SessionTest::retryBackoff()
 void SessionTest::fileStoreRoundTrip()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("nested/session.json"));
+    const QString path = dir.filePath(u"nested/session.json"_s);
     FileSessionStore store(path);
     QVERIFY(!wait(store.load()));
     wait(store.save(bigSession()));
@@ -208,7 +205,7 @@ void SessionTest::chunkedStoreRespectsLimit()
     QMap<QString, QByteArray> secrets;
     int largest = 0;
     ChunkedSecretStore store(std::make_unique<LimitedBackend>(&secrets, &largest),
-                             QStringLiteral("sb-localhost-auth-token"));
+                             u"sb-localhost-auth-token"_s);
     const QByteArray payload = bigSession();
     QVERIFY(payload.size() > 2 * maxSecretBytes);
 
@@ -222,7 +219,7 @@ void SessionTest::chunkedStoreRespectsLimit()
     QCOMPARE(wait(store.load()).value_or(QByteArray()), QByteArray("small"));
     QCOMPARE(secrets.size(), 2); // manifest + one chunk: the old generation is gone
     for (const auto &key : firstKeys) {
-        if (key != QStringLiteral("sb-localhost-auth-token"))
+        if (key != u"sb-localhost-auth-token"_s)
             QVERIFY2(!secrets.contains(key), qPrintable(key));
     }
 
@@ -239,10 +236,9 @@ void SessionTest::chunkedStoreDetectsDamage()
 {
     QMap<QString, QByteArray> secrets;
     int largest = 0;
-    ChunkedSecretStore store(std::make_unique<LimitedBackend>(&secrets, &largest),
-                             QStringLiteral("acct"));
+    ChunkedSecretStore store(std::make_unique<LimitedBackend>(&secrets, &largest), u"acct"_s);
     wait(store.save(bigSession()));
-    const QString chunk = QStringLiteral("acct.g1.1");
+    const QString chunk = u"acct.g1.1"_s;
     QVERIFY(secrets.contains(chunk));
 
     secrets[chunk][10] = '#';
@@ -253,7 +249,7 @@ void SessionTest::chunkedStoreDetectsDamage()
     QTest::ignoreMessage(QtWarningMsg, "[Supabase] stored session is incomplete; ignored");
     QVERIFY(!wait(store.load()));
 
-    secrets[QStringLiteral("acct")] = "not json";
+    secrets[u"acct"_s] = "not json";
     QTest::ignoreMessage(QtWarningMsg, "[Supabase] stored session manifest is unreadable; ignored");
     QVERIFY(!wait(store.load()));
     // A damaged manifest does not block the next save.
@@ -272,10 +268,10 @@ void capture(QtMsgType, const QMessageLogContext &, const QString &message)
 void SessionTest::fallbackSwitchesOnce()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("session.json"));
-    FallbackSessionStore store(std::make_unique<ChunkedSecretStore>(
-                                   std::make_unique<MissingBackend>(), QStringLiteral("acct")),
-                               std::make_unique<FileSessionStore>(path));
+    const QString path = dir.filePath(u"session.json"_s);
+    FallbackSessionStore store(
+        std::make_unique<ChunkedSecretStore>(std::make_unique<MissingBackend>(), u"acct"_s),
+        std::make_unique<FileSessionStore>(path));
     capturedLines.clear();
     const auto previous = qInstallMessageHandler(capture);
     QVERIFY(!wait(store.load()));
@@ -288,17 +284,17 @@ void SessionTest::fallbackSwitchesOnce()
     QVERIFY(store.usingFallback());
     QCOMPARE(loaded.value_or(QByteArray()), QByteArray("kept"));
     QVERIFY(!QFile::exists(path));
-    QCOMPARE(capturedLines.filter(QStringLiteral("no credential store available")).size(), 1);
-    QVERIFY(capturedLines.filter(QStringLiteral("readable only by this user")).size() == 1);
+    QCOMPARE(capturedLines.filter(u"no credential store available"_s).size(), 1);
+    QVERIFY(capturedLines.filter(u"readable only by this user"_s).size() == 1);
 }
 
 void SessionTest::factoryHonoursTheForceVariable()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("s/session.json"));
+    const QString path = dir.filePath(u"s/session.json"_s);
     qputenv("SUPABASE_TEST_SECRET_STORE", "file");
-    const auto store = createSessionStore({QStringLiteral("test-service"), QStringLiteral("acct"),
-                                           path, QStringLiteral("SUPABASE_TEST_SECRET_STORE")});
+    const auto store =
+        createSessionStore({u"test-service"_s, u"acct"_s, path, u"SUPABASE_TEST_SECRET_STORE"_s});
     qunsetenv("SUPABASE_TEST_SECRET_STORE");
     wait(store->save("forced"));
     QVERIFY(QFile::exists(path));
