@@ -9,15 +9,26 @@ Item {
     readonly property alias stackView: stack
 
     palette {
-        window: "#080808"
-        base: "#111111"
-        text: "white"
-        windowText: "white"
-        buttonText: "white"
-        button: "#111111"
-        highlight: "#00FF87"
-        highlightedText: "black"
-        placeholderText: "#6B7280"
+        window: AppTheme.background
+        windowText: AppTheme.textPrimary
+        base: AppTheme.surfaceRaised
+        alternateBase: AppTheme.surface
+        text: AppTheme.textPrimary
+        button: AppTheme.surfaceRaised
+        buttonText: AppTheme.textPrimary
+        brightText: AppTheme.textPrimary
+        highlight: AppTheme.primary
+        highlightedText: AppTheme.textOnPrimary
+        placeholderText: AppTheme.textMuted
+        toolTipBase: AppTheme.surfaceRaised
+        toolTipText: AppTheme.textPrimary
+        light: AppTheme.surfaceRaised
+        midlight: AppTheme.surfaceRaised
+        mid: AppTheme.textFaint
+        dark: AppTheme.primary
+        shadow: "black"
+        link: AppTheme.secondary
+        linkVisited: AppTheme.tertiary
     }
 
     Rectangle {
@@ -28,6 +39,13 @@ Item {
     RouteStack {
         id: stack
         anchors.fill: parent
+    }
+
+    ToastOverlay {
+        parent: Overlay.overlay
+        anchors.fill: parent
+        z: 1000
+        backdrop: stack
     }
 
     Component.onCompleted: Navigator.replaceAll("/splash")

@@ -67,6 +67,7 @@ int AppToast::show(Kind kind, const QString &message, const QString &title)
     beginInsertRows({}, 0, 0);
     m_toasts.prepend({id, kind, title, message, false, timer});
     endInsertRows();
+    Q_EMIT countChanged();
     timer->start(kLifetimeMs);
     return id;
 }
@@ -95,6 +96,7 @@ void AppToast::remove(int toastId)
     beginRemoveRows({}, row, row);
     Toast toast = m_toasts.takeAt(row);
     endRemoveRows();
+    Q_EMIT countChanged();
     toast.timer->deleteLater();
 }
 

@@ -14,6 +14,7 @@ class AppToast final : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Kind
@@ -51,9 +52,14 @@ public:
     /// Starts closing the toast early (the × or a swipe); unknown or closing ids are ignored.
     Q_INVOKABLE void dismiss(int toastId);
 
+    /// Live toasts, including those animating out.
+    [[nodiscard]] int count() const { return int(m_toasts.size()); }
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void countChanged();
 
 private:
     struct Toast

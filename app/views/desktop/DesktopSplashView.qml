@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Lumivast
 
@@ -12,21 +11,27 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: "#080808"
+        color: AppTheme.background
     }
 
     RadialGradient {
         anchors.fill: parent
         gradient: Gradient {
-            GradientStop { position: 0.0; color: Qt.rgba(0, 1, 0.53, 0.12) }
-            GradientStop { position: 0.5; color: "transparent" }
+            GradientStop {
+                position: 0.0
+                color: AppTheme.zide.glow
+            }
+            GradientStop {
+                position: 0.5
+                color: "transparent"
+            }
         }
     }
 
     Column {
         anchors.centerIn: parent
         width: Math.min(400, view.width)
-        spacing: 24
+        spacing: AppSpacing.lg
 
         Item {
             width: parent.width
@@ -46,44 +51,26 @@ Item {
                 source: logo
                 radius: 24
                 samples: 49
-                color: Qt.rgba(0, 1, 0.53, 0.35)
+                color: AppTheme.zide.gradientStartGlow
                 spread: 0.1
             }
         }
 
-        Item {
-            width: parent.width
-            height: wordmark.implicitHeight
-
-            Text {
-                id: wordmark
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "LUMIVAST"
-                font.family: "Bebas Neue"
-                font.pixelSize: 44
-                font.letterSpacing: 6
-                color: "white"
-                visible: false
-            }
-            LinearGradient {
-                anchors.fill: wordmark
-                source: wordmark
-                start: Qt.point(0, 0)
-                end: Qt.point(wordmark.width, 0)
-                gradient: Gradient {
-                    GradientStop { position: 0.0; color: "#00FF87" }
-                    GradientStop { position: 1.0; color: "#00D4FF" }
-                }
-            }
+        GradientText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "LUMIVAST"
+            font.family: AppTheme.displayFamily
+            font.pixelSize: 44
+            font.letterSpacing: 6
         }
 
-        BusyIndicator {
+        ProgressRing {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 24
             height: 24
             running: view.visible
             opacity: 0.6
-            palette.dark: "#00FF87"
+            color: AppTheme.primary
         }
     }
 }

@@ -1,0 +1,193 @@
+import QtQuick
+import QtQuick.Controls
+import Lumivast
+
+// A modal yes/no question over a barrier: icon tile, title, message, "Cancel" and a red confirm
+// button. It answers exactly once per opening: true for the confirm button, false for "Cancel",
+// the barrier or Escape. `ask(callback)` opens it and hands the answer to the callback.
+Popup {
+    id: dialog
+
+    property string icon: "warning"
+    property string title
+    property string message
+    property string confirmLabel: "Confirm"
+    property var confirmAction: null
+    property var cancelAction: null
+    property color barrierColor: Qt.rgba(0x08 / 255, 0x08 / 255, 0x08 / 255, 0.85)
+
+    property var pendingCallback: null
+    property bool answered: false
+
+    signal answer(bool confirmed)
+
+    function ask(callback) {
+        dialog.pendingCallback = callback
+        dialog.open()
+    }
+
+    function finish(confirmed) {
+        if (dialog.answered)
+            return
+        dialog.answered = true
+        const callback = dialog.pendingCallback
+        dialog.pendingCallback = null
+        dialog.close()
+        if (confirmed && typeof dialog.confirmAction === "function")
+            dialog.confirmAction()
+        if (!confirmed && typeof dialog.cancelAction === "function")
+            dialog.cancelAction()
+        dialog.answer(confirmed)
+        if (typeof callback === "function")
+            callback(confirmed)
+    }
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(400, (parent ? parent.width : 400) - 2 * AppSpacing.lg)
+    modal: true
+    focus: true
+    padding: AppSpacing.lg
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    onAboutToShow: dialog.answered = false
+    onClosed: dialog.finish(false)
+
+    Overlay.modal: Rectangle {
+        color: dialog.barrierColor
+    }
+
+    enter: Transition {
+        ParallelAnimation {
+            NumberAnimation {
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: 250
+                easing.type: Easing.OutCubic
+            }
+            NumberAnimation {
+                property: "scale"
+                from: 0.95
+                to: 1
+                duration: 250
+                easing.type: Easing.OutCubic
+            }
+        }
+    }
+    exit: Transition {
+        NumberAnimation {
+            property: "opacity"
+            from: 1
+            to: 0
+            duration: 250
+            easing.type: Easing.InCubic
+        }
+    }
+
+    background: Rectangle {
+        color: AppTheme.surfaceRaised
+        radius: AppRadius.xl
+        border.width: 1
+        border.color: AppTheme.outline
+    }
+
+    contentItem: Column {
+        spacing: AppSpacing.md
+
+        Rectangle {
+            width: 56
+            height: 56
+            radius: AppRadius.lg
+            color: Qt.rgba(1, 0.37, 0.34, 0.12)
+            border.width: 1
+            border.color: Qt.rgba(1, 0.37, 0.34, 0.25)
+
+            Icon {
+                anchors.centerIn: parent
+                name: dialog.icon
+                size: 28
+                color: AppTheme.error
+            }
+        }
+
+        Text {
+            width: parent.width
+            text: dialog.title
+            color: AppTheme.textPrimary
+            font.family: AppTheme.displayFamily
+            font.pixelSize: AppTheme.fontDialogTitle
+            font.letterSpacing: AppTheme.dialogTitleSpacing
+            elide: Text.ElideRight
+        }
+
+        Text {
+            width: parent.width
+            text: dialog.message
+            color: AppTheme.textSecondary
+            font.family: AppTheme.fontFamily
+            font.pixelSize: AppTheme.fontBody
+            wrapMode: Text.WordWrap
+            lineHeight: 1.3
+        }
+
+        Row {
+            width: parent.width
+            topPadding: AppSpacing.sm
+            spacing: AppSpacing.md
+
+            DialogButton {
+                objectName: "cancelButton"
+                width: (parent.width - parent.spacing) / 2
+                text: "Cancel"
+                fill: AppTheme.surface
+                textColor: AppTheme.textPrimary
+                borderColor: AppTheme.outline
+                onClicked: dialog.finish(false)
+            }
+            DialogButton {
+                objectName: "confirmButton"
+                width: (parent.width - parent.spacing) / 2
+                text: dialog.confirmLabel
+                fill: AppTheme.error
+                textColor: AppTheme.textPrimary
+                borderColor: AppTheme.error
+                onClicked: dialog.finish(true)
+            }
+        }
+    }
+
+    component DialogButton: Rectangle {
+        id: button
+
+        property string text
+        property color fill
+        property color textColor
+        property color borderColor
+
+        signal clicked
+
+        height: 44
+        radius: AppRadius.md
+        color: area.pressed ? Qt.darker(button.fill, 1.2) : area.containsMouse ? Qt.lighter(button.fill, 1.15) : button.fill
+        border.width: 1
+        border.color: button.borderColor
+
+        Text {
+            anchors.centerIn: parent
+            text: button.text
+            color: button.textColor
+            font.family: AppTheme.fontFamily
+            font.pixelSize: AppTheme.fontBody
+            font.weight: Font.DemiBold
+        }
+
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: button.clicked()
+        }
+    }
+}
