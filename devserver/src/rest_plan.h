@@ -53,6 +53,7 @@ public:
 private:
     std::string_view s_;
     size_t pos_ = 0;
+    int depth_ = 0;
 
     [[noreturn]] void fail(const std::string &details)
     {
@@ -153,11 +154,16 @@ private:
         if (peek('(')) {
             ++pos_;
             it.embed = true;
+            if (depth_ >= 16) {
+                fail("embedded resources nest at most 16 levels");
+            }
             if (peek(')')) {
                 ++pos_;
                 return it; // an empty embed selects nothing of the relation
             }
+            ++depth_;
             it.children = list();
+            --depth_;
             if (!peek(')')) {
                 fail("expecting \")\"");
             }
@@ -261,6 +267,11 @@ public:
         std::vector<std::string> path = split(key, '.');
         const std::string last = path.back();
         path.pop_back();
+        bool negateLogic = false;
+        if ((last == "or" || last == "and") && !path.empty() && path.back() == "not") {
+            negateLogic = true;
+            path.pop_back();
+        }
         Node *node = &root;
         for (const auto &step : path) {
             node = child(*node, step, key);
@@ -272,8 +283,8 @@ public:
         } else if (last == "offset") {
             node->offset = parseCount(value, "offset");
         } else if (last == "or" || last == "and") {
-            throw pgrstError(400, "PGRST100", "\"failed to parse logic tree (" + value + ")\"",
-                             "or/and filters are not supported by the local service");
+            const std::string sql = logicTree(*node, last, value, value);
+            node->conds.push_back(negateLogic ? "NOT " + sql : sql);
         } else if (last == "select" || last == "columns" || last == "on_conflict") {
             throw pgrstError(400, "PGRST100", "\"failed to parse filter (" + value + ")\"",
                              "unexpected parameter " + key);
@@ -562,6 +573,109 @@ private:
                              "column " + displayName(node) + "." + name + " does not exist");
         }
         node.conds.push_back(filterSql(node.alias + "." + quoteIdent(c->name), *c, value));
+    }
+
+    // "(a.eq.1,b.not.is.null,and(c.gt.2,d.lt.3))": items split at top-level commas; values
+    // holding "," "." ":" "(" ")" are double-quoted.
+    std::string logicTree(Node &node, const std::string &op, const std::string &text,
+                          const std::string &whole, int depth = 0)
+    {
+        auto bad = [&](const std::string &details) {
+            return pgrstError(400, "PGRST100", "\"failed to parse logic tree (" + whole + ")\"",
+                              details);
+        };
+        if (depth > 16) {
+            throw bad("logic trees nest at most 16 levels");
+        }
+        if (text.size() < 2 || text.front() != '(' || text.back() != ')') {
+            throw bad("expecting a list in parentheses");
+        }
+        std::vector<std::string> items;
+        std::string cur;
+        int parens = 0;
+        bool quoted = false;
+        for (size_t i = 1; i + 1 < text.size(); ++i) {
+            const char ch = text[i];
+            if (quoted) {
+                cur.push_back(ch);
+                if (ch == '\\' && i + 2 < text.size()) {
+                    cur.push_back(text[++i]);
+                } else if (ch == '"') {
+                    quoted = false;
+                }
+                continue;
+            }
+            if (ch == '"') {
+                quoted = true;
+            } else if (ch == '(') {
+                ++parens;
+            } else if (ch == ')' && --parens < 0) {
+                throw bad("unbalanced parentheses");
+            } else if (ch == ',' && parens == 0) {
+                items.push_back(cur);
+                cur.clear();
+                continue;
+            }
+            cur.push_back(ch);
+        }
+        if (quoted || parens != 0) {
+            throw bad("unbalanced quotes or parentheses");
+        }
+        items.push_back(cur);
+        std::vector<std::string> parts;
+        for (std::string item : items) {
+            item = trim(item);
+            bool negate = false;
+            if (startsWith(item, "not.and(") || startsWith(item, "not.or(")) {
+                negate = true;
+                item = item.substr(4);
+            }
+            std::string sql;
+            if (startsWith(item, "and(") || startsWith(item, "or(")) {
+                const size_t open = item.find('(');
+                sql = logicTree(node, item.substr(0, open), item.substr(open), whole, depth + 1);
+            } else {
+                const size_t dot = item.find('.');
+                if (dot == std::string::npos || dot == 0) {
+                    throw bad("expecting column.operator.value, got \"" + item + "\"");
+                }
+                const std::string name = item.substr(0, dot);
+                const Column *col = node.column(name);
+                if (!col) {
+                    throw pgrstError(400, "42703",
+                                     "column " + displayName(node) + "." + name +
+                                         " does not exist");
+                }
+                sql = filterSql(node.alias + "." + quoteIdent(col->name), *col,
+                                unquoteLogicValue(item.substr(dot + 1)));
+            }
+            parts.push_back(negate ? "NOT " + sql : sql);
+        }
+        return "(" + joinList(parts, op == "or" ? " OR " : " AND ") + ")";
+    }
+
+    // In a logic tree "eq.\"a,b\"" means the value a,b; list operands keep their own quoting.
+    static std::string unquoteLogicValue(const std::string &opAndValue)
+    {
+        size_t dot = opAndValue.find('.');
+        if (startsWith(opAndValue, "not.")) {
+            dot = opAndValue.find('.', 4);
+        }
+        if (dot == std::string::npos) {
+            return opAndValue;
+        }
+        const std::string value = opAndValue.substr(dot + 1);
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"') {
+            return opAndValue;
+        }
+        std::string out;
+        for (size_t i = 1; i + 1 < value.size(); ++i) {
+            if (value[i] == '\\' && i + 2 < value.size()) {
+                ++i;
+            }
+            out.push_back(value[i]);
+        }
+        return opAndValue.substr(0, dot + 1) + out;
     }
 
     std::string filterSql(const std::string &col, const Column &c, const std::string &value)

@@ -94,6 +94,12 @@ class Reads(DevserverTestCase):
             ("store_url=not.is.null", ["android", "ios", "windows"]),
             ("platform=gt.ios", ["windows"]),
             ("platform=eq.windows&force_update=is.false", ["windows"]),
+            ("or=" + q("(platform.eq.ios,platform.eq.android)"), ["android", "ios"]),
+            ("or=" + q("(platform.eq.ios,and(platform.like.w*,force_update.is.false))"),
+             ["ios", "windows"]),
+            ("not.or=" + q("(platform.eq.ios,platform.eq.android)"), ["windows"]),
+            ("and=" + q("(platform.in.(ios,windows),not.or(platform.eq.ios))"), ["windows"]),
+            ("or=" + q('(platform.eq."a,b)",platform.not.neq.ios)'), ["ios"]),
         ]
         for query, expected in cases:
             with self.subTest(query=query):
@@ -484,7 +490,13 @@ class Errors(DevserverTestCase):
             ("/rest/v1/users?select=client_context_reports(", 400, "PGRST100"),
             ("/rest/v1/users?user_id=eq.not-a-uuid", 400, "22P02"),
             ("/rest/v1/users?is_deleted=eq.perhaps", 400, "22P02"),
-            ("/rest/v1/users?or=(name.eq.a,name.eq.b)", 400, "PGRST100"),
+            ("/rest/v1/users?or=" + q("name.eq.a"), 400, "PGRST100"),
+            ("/rest/v1/users?or=" + q("(name.eq.a,(name.eq.b)"), 400, "PGRST100"),
+            ("/rest/v1/users?or=" + q('(name.eq."a)'), 400, "PGRST100"),
+            ("/rest/v1/users?or=" + q("(name)"), 400, "PGRST100"),
+            ("/rest/v1/users?or=" + q("(nope.eq.1)"), 400, "42703"),
+            ("/rest/v1/users?select=" + q("client_context_reports(" * 17 + "id" + ")" * 17),
+             400, "PGRST100"),
             ("/rest/v1/", 404, "PGRST125"),
         ]
         for path, status, code in cases:
@@ -566,6 +578,12 @@ class Injection(DevserverTestCase):
                 else:
                     self.assertStatus(r, 200)
                     self.assertEqual(r.json(), [])
+        for tree in ("(name.eq.x' OR '1'='1,name.eq.y)", '(name.eq."x) OR (1=1",name.is.null)',
+                     "(name.like.%,name.eq.1; DELETE FROM users)"):
+            with self.subTest(tree=tree):
+                r = call("GET", "/rest/v1/users?select=name&or=" + q(tree), token=token)
+                self.assertStatus(r, 200)
+                self.assertEqual(r.json(), [{"name": "Asha Verma"}] if "like" in tree else [])
         self.assertEqual(self.snapshot(), before)
 
     def test_list_syntax_inside_values_is_matched_literally(self):
@@ -593,6 +611,9 @@ class Injection(DevserverTestCase):
             "/rest/v1/users?order=" + q("(SELECT 1)"),
             "/rest/v1/users?limit=" + q("1;DROP TABLE users"),
             "/rest/v1/users?select=*," + q("pg_roles(*)"),
+            "/rest/v1/users?or=" + q("(name.eq.a,name.eq.b);DROP TABLE users"),
+            "/rest/v1/users?or=" + q("(name.eq.a) OR (1=1)"),
+            "/rest/v1/users?or=" + q("(name.eq.a,true)"),
         ]
         for path in paths:
             with self.subTest(path=path):
