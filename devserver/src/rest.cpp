@@ -3,6 +3,7 @@
 #include "crypto.h"
 #include "rest_plan.h"
 
+#include <algorithm>
 #include <charconv>
 #include <regex>
 #include <set>
@@ -98,9 +99,13 @@ Caller restCaller(App &app, const httplib::Request &req)
         throw unauthorized("JWSError JWSInvalidSignature");
     case JwtStatus::BadAlgorithm:
         throw unauthorized("Wrong or unsupported encoding algorithm");
-    case JwtStatus::Malformed:
-        throw unauthorized("JWSError (CompactDecodeError Invalid number of parts: Expected 3 "
-                           "parts; got a different number)");
+    case JwtStatus::Malformed: {
+        const auto parts = std::count(token.begin(), token.end(), '.') + 1;
+        throw unauthorized(parts == 3 ? std::string("JWSError (JSONDecodeError \"invalid JSON\")")
+                                      : "JWSError (CompactDecodeError Invalid number of parts: "
+                                        "Expected 3 parts; got " +
+                                            std::to_string(parts) + ")");
+    }
     }
     Caller caller;
     caller.claims = check.claims;
