@@ -80,7 +80,12 @@ public:
         connect(reply, &QNetworkReply::readyRead, this, [this] { arm(Phase::Receive); });
         connect(reply, &QNetworkReply::downloadProgress, this, [this] { arm(Phase::Receive); });
         connect(reply, &QNetworkReply::finished, this, [this] { settle(Outcome::Finished); });
-        connect(reply, &QObject::destroyed, this, [this] { settle(Outcome::Lost); });
+        // The manager deletes its replies when it dies; resuming the caller inside that
+        // destructor would run user code on a half-destroyed client, so report it later.
+        connect(reply, &QObject::destroyed, this, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { settle(Outcome::Lost); }, Qt::QueuedConnection);
+        });
         if (cancel) {
             connect(cancel, &CancelState::cancelled, this, [this] {
                 if (m_outcome == Outcome::Running) {

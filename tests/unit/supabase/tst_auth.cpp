@@ -246,6 +246,9 @@ void AuthTest::refreshFailuresKeepOrEndTheSession_data()
     QTest::newRow("already used and expired signs out")
         << 400 << QByteArray("refresh_token_already_used") << qint64(-10) << false
         << u"AuthApiException(message: m, statusCode: 400, code: refresh_token_already_used)"_s;
+    QTest::newRow("answer without a session keeps")
+        << 200 << QByteArray("x") << qint64(-10) << true
+        << u"FormatException: the token answer holds no session"_s;
     QTest::newRow("server error keeps")
         << 500 << QByteArray("unexpected_failure") << qint64(-10) << true
         << uR"(AuthRetryableFetchException(message: {"code":"unexpected_failure","message":"m"}, statusCode: 500))"_s;

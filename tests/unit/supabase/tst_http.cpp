@@ -51,6 +51,7 @@ private Q_SLOTS:
     void multipartWithProgress();
     void functionAnswers();
     void plainRequestsGetNoServiceHeaders();
+    void clientDestroyedMidRequest();
 };
 
 void HttpTest::restRequestOnTheWire()
@@ -238,6 +239,22 @@ void HttpTest::plainRequestsGetNoServiceHeaders()
     QVERIFY(!seen.headers.contains("apikey"));
     QVERIFY(!seen.headers.contains("authorization"));
     QCOMPARE(seen.body, QByteArray("bytes"));
+}
+
+void HttpTest::clientDestroyedMidRequest()
+{
+    ScriptedServer server;
+    server.setHandler([](const auto &) {
+        ScriptedServer::Reply reply;
+        reply.hang = true;
+        return reply;
+    });
+    auto *client = new Client(optionsFor(server.baseUrl()));
+    connect(&server, &ScriptedServer::requestReceived, client, &QObject::deleteLater);
+    const QPointer<Client> guard(client);
+    const QString text = failureOf(client->from(u"groups"_s).execute());
+    QVERIFY(!guard);
+    QVERIFY2(text.startsWith(u"ClientException: Connection closed"_s), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(HttpTest)

@@ -12,6 +12,7 @@ namespace supabase {
 /// How to call an edge function. The body is JSON unless rawBody or multipart is given.
 struct FunctionOptions
 {
+    /// An object or array goes as JSON, a string as text/plain, null as no body.
     QJsonValue body = QJsonObject{};
     std::optional<QByteArray> rawBody;
     QByteArray rawContentType = "application/octet-stream";
