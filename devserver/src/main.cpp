@@ -60,7 +60,14 @@ int main(int argc, char **argv)
 
     renameRangeHeadersOnPort(config.port);
     httplib::Server server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // A worker serves one connection for as long as it is kept alive; clients keep several
+    // open, and closing them early (timeout, request count) races with their next request.
+    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    server.set_keep_alive_timeout(30);
+    server.set_keep_alive_max_count(10000);
+    // Headers and body go out as separate writes; Nagle would hold the body for the peer's
+    // delayed ACK (40 ms per request).
+    server.set_tcp_nodelay(true);
     server.set_payload_max_length(64 * 1024 * 1024);
 
     server.set_pre_routing_handler([&app](const httplib::Request &req, httplib::Response &res) {
