@@ -91,6 +91,9 @@ Auth::Auth(Client *client, std::shared_ptr<SessionStore> store, bool autoRefresh
 {
     m_ticker.setInterval(std::chrono::milliseconds(refresh::tickIntervalMs));
     connect(&m_ticker, &QTimer::timeout, this, &Auth::tick);
+    // Ticking from the start also covers a sign-in without initialize().
+    if (m_autoRefresh)
+        m_ticker.start();
 }
 
 Auth::~Auth() = default;
