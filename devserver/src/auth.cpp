@@ -220,10 +220,12 @@ void sendOtp(App &app, const httplib::Request &req, httplib::Response &res)
         {phone, userId, code, std::to_string(s.otp_ttl_seconds)});
     tx.exec("UPDATE auth.users SET confirmation_sent_at = now() WHERE id = $1", {userId});
     tx.commit();
-    // There is no SMS gateway here: the log is the delivery channel.
-    logLine("[otp] code for +" + phone + " via " +
-            (channel ? channel->get<std::string>() : std::string("sms")) + ": " + code +
-            " (expires " + stored.get(0, 0) + ")");
+    // There is no SMS gateway here: in dev mode the log is the delivery channel. Outside dev
+    // mode codes stay secret.
+    const std::string via = channel ? channel->get<std::string>() : std::string("sms");
+    logLine("[otp] code for +" + phone + " via " + via +
+            (app.config.dev ? ": " + code : std::string(" sent")) + " (expires " +
+            stored.get(0, 0) + ")");
     sendJson(res, 200, Json{{"message_id", randomUuid()}});
 }
 

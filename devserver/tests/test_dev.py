@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from devserver_client import (ASHA, BEN, SERVICE, DevserverTestCase, _url, call, q, send_code,
+from devserver_client import (ANON, ASHA, BEN, SERVICE, DevserverTestCase, _url, call, q, send_code,
                               settings, user_token)
 
 
@@ -29,6 +29,15 @@ class Codes(DevserverTestCase):
         self.assertStatus(r, 200)
         r = call("GET", "/dev/otp?phone=abc", apikey=None)
         self.assertStatus(r, 400)
+
+    @unittest.skipUnless(os.environ.get("LUMIVAST_DEVSERVER_STATE_DIR"),
+                         "needs LUMIVAST_DEVSERVER_STATE_DIR")
+    def test_dev_mode_prints_codes_to_the_log(self):
+        send_code(BEN[1])
+        code = call("GET", "/dev/otp?phone=" + q(BEN[1]), apikey=None).json()["otp"]
+        log = os.path.join(os.environ["LUMIVAST_DEVSERVER_STATE_DIR"], "devserver.log")
+        with open(log, encoding="utf-8") as f:
+            self.assertIn(f"[otp] code for {BEN[1]} via sms: {code}", f.read())
 
 
 class Reset(DevserverTestCase):
@@ -153,7 +162,8 @@ class WithoutDevMode(unittest.TestCase):
         proc = subprocess.Popen([os.environ["LUMIVAST_DEVSERVER_BIN"], "--port", str(port),
                                  "--pg-port", os.environ.get("LUMIVAST_DEVSERVER_PG_PORT",
                                                              "54322")],
-                                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                text=True)
         try:
             for _ in range(100):
                 try:
@@ -180,9 +190,18 @@ class WithoutDevMode(unittest.TestCase):
                     if int(p, 16) == port and state == "0A":
                         listening.append(addr)
             self.assertEqual(listening, ["0100007F"])  # 127.0.0.1
+            # Codes are sent but never printed outside dev mode.
+            conn = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
+            conn.request("POST", "/auth/v1/otp", body=b'{"phone": "+15555550177"}',
+                         headers={"apikey": ANON, "Content-Type": "application/json"})
+            self.assertEqual(conn.getresponse().status, 200)
         finally:
             proc.terminate()
             self.assertEqual(proc.wait(timeout=10), 0)
+        log = proc.stderr.read()
+        proc.stderr.close()
+        self.assertIn("[otp] code for +15555550177 via sms sent", log)
+        self.assertNotRegex(log, r"15555550177 via sms: \d")
 
 
 if __name__ == "__main__":
