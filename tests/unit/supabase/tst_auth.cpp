@@ -100,6 +100,7 @@ private Q_SLOTS:
     void expiredStoredSessionRefreshesInBackground();
     void concurrentRequestsShareOneRefresh();
     void refreshRetriesAServerError();
+    void refreshTimingFollowsTheClock();
     void refreshFailuresKeepOrEndTheSession_data();
     void refreshFailuresKeepOrEndTheSession();
     void updateUserReplacesTheUser();
@@ -228,6 +229,40 @@ void AuthTest::refreshRetriesAServerError()
     const Session session = wait(f.auth().refreshSession());
     QCOMPARE(calls, 2);
     QCOMPARE(session.refreshToken(), u"r-2"_s);
+}
+
+void AuthTest::refreshTimingFollowsTheClock()
+{
+    Fixture f;
+    const qint64 exp = nowSecs() + 3600;
+    qint64 clock = (exp - 41) * 1000;
+    f.auth().setClock([&clock] { return clock; });
+    f.server.setHandler([&](const ScriptedServer::Request &request) {
+        if (request.target.startsWith("/auth/v1/token"))
+            return ScriptedServer::json(
+                200,
+                QJsonDocument(tokenAnswer(exp + 3600, u"r-2"_s)).toJson(QJsonDocument::Compact));
+        return ScriptedServer::json(200, "[]");
+    });
+    f.signIn(exp, u"r-1"_s);
+
+    // 41 s left: neither the tick nor a request refreshes.
+    f.auth().startAutoRefresh();
+    wait(f.client->from(u"a"_s).execute());
+    QCOMPARE(f.server.countOf("/auth/v1/token"), 0);
+
+    // 39 s left: the tick does.
+    clock = (exp - 39) * 1000;
+    f.auth().startAutoRefresh();
+    QTRY_COMPARE(f.server.countOf("/auth/v1/token"), 1);
+    QTRY_COMPARE(f.auth().currentSession()->refreshToken(), u"r-2"_s);
+    f.auth().stopAutoRefresh();
+
+    // 29 s before the new expiry a request refreshes first.
+    clock = (exp + 3600 - 29) * 1000;
+    wait(f.client->from(u"b"_s).execute());
+    QCOMPARE(f.server.countOf("/auth/v1/token"), 2);
+    QCOMPARE(f.server.requests().last().target, QByteArray("/rest/v1/b"));
 }
 
 void AuthTest::refreshFailuresKeepOrEndTheSession_data()
