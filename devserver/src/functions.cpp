@@ -192,7 +192,11 @@ void invoke(App &app, const httplib::Request &req, httplib::Response &res)
         call.caller.role = stringField(check.claims, "role");
         call.caller.claims = check.claims;
         call.caller.userId = stringField(check.claims, "sub");
-        if (!trim(req.body).empty() && !parseJson(req.body, call.body)) {
+        // JSON bodies arrive parsed; multipart and other bodies stay in call.http for the
+        // handler (req.files, req.body).
+        const std::string type = toLower(req.get_header_value("Content-Type"));
+        const bool json = type.empty() || startsWith(type, "application/json");
+        if (json && !trim(req.body).empty() && !parseJson(req.body, call.body)) {
             throw HttpError{400, Json{{"message", "Invalid JSON body"}}};
         }
         if (req.method != "POST") {

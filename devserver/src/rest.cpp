@@ -856,11 +856,12 @@ void handle(App &app, const httplib::Request &req, httplib::Response &res)
         res.headers.erase("Content-Range");
         sendError(res, e);
     } catch (const PgError &e) {
-        if (e.connectionLost || e.sqlstate == "08001") {
-            logLine("[rest] database unavailable: " + e.message);
+        const HttpError error = fromPgError(e, handler.anonymous());
+        if (error.status >= 500) {
+            logLine("[rest] " + req.method + " " + req.path + ": " + e.sqlstate + " " + e.message);
         }
         res.headers.erase("Content-Range");
-        sendError(res, fromPgError(e, handler.anonymous()));
+        sendError(res, error);
     } catch (const std::exception &e) {
         logLine(std::string("[rest] error: ") + e.what());
         sendError(res, pgrstError(500, "PGRST000", "Internal error of the local service"));

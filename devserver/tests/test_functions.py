@@ -35,6 +35,9 @@ class Dispatch(DevserverTestCase):
         r = invoke("get-test-otp", raw=b"{not json")
         self.assertStatus(r, 400)
         self.assertIn("message", r.json())
+        # Only JSON bodies are read as arguments.
+        r = invoke("get-test-otp", raw=b'{"phone": "+15555550100"}', content_type="text/plain")
+        self.assertStatus(r, 400)
         r = call("GET", "/functions/v1/get-test-otp", token=ANON)
         self.assertStatus(r, 405)
         self.assertIn("message", r.json())
