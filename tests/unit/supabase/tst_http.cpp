@@ -218,7 +218,9 @@ void HttpTest::functionAnswers()
     QCOMPARE(request.headers.value("content-type"), QByteArray("application/json"));
     QCOMPARE(request.headers.value("authorization"), QByteArray("Bearer anon-key"));
 
-    QCOMPARE(wait(client.invoke(u"text"_s)).data.toString(), u"hello"_s);
+    QCOMPARE(wait(client.invoke(u"text"_s, {.body = u"hi"_s})).data.toString(), u"hello"_s);
+    QCOMPARE(server.requests().last().body, QByteArray("hi"));
+    QCOMPARE(server.requests().last().headers.value("content-type"), QByteArray("text/plain"));
     QCOMPARE(failureOf(client.invoke(u"broken"_s)),
              u"FormatException: invalid JSON from function broken"_s);
 }

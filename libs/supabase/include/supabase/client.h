@@ -21,13 +21,13 @@ class SessionStore;
 struct ClientOptions
 {
     /// The service's base address, e.g. https://<ref>.supabase.co
-    QUrl url;
+    QUrl url{};
     /// The anonymous (publishable) key, sent as "apikey" and as the bearer when signed out.
-    QString anonKey;
-    Timeouts timeouts;
+    QString anonKey{};
+    Timeouts timeouts{};
     QByteArray userAgent = "supabase-qt/1.0";
     /// Where the session is kept between runs; in memory only when null.
-    std::shared_ptr<SessionStore> sessionStore;
+    std::shared_ptr<SessionStore> sessionStore{};
     /// Refresh the access token in the background before it expires.
     bool autoRefreshToken = true;
 };

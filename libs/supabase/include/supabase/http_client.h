@@ -51,11 +51,11 @@ class MultipartForm final
 public:
     struct Part
     {
-        QString name;
-        QString fileName;
-        QByteArray contentType;
-        QByteArray data;
-        QString filePath;
+        QString name{};
+        QString fileName{};
+        QByteArray contentType{};
+        QByteArray data{};
+        QString filePath{};
     };
 
     void addField(const QString &name, const QString &value);
@@ -77,13 +77,13 @@ using ProgressCallback = std::function<void(qint64 sent, qint64 total)>;
 struct HttpRequest
 {
     QByteArray method = "GET";
-    QUrl url;
-    Headers headers;
-    QByteArray body;
-    std::optional<MultipartForm> multipart;
-    ProgressCallback onSendProgress;
-    std::optional<CancelToken> cancel;
-    std::optional<Timeouts> timeouts;
+    QUrl url{};
+    Headers headers{};
+    QByteArray body{};
+    std::optional<MultipartForm> multipart{};
+    ProgressCallback onSendProgress{};
+    std::optional<CancelToken> cancel{};
+    std::optional<Timeouts> timeouts{};
 
     /// Replaces a header of the same name (case-insensitive).
     void setHeader(const QByteArray &name, const QByteArray &value);
@@ -93,8 +93,8 @@ struct HttpRequest
 struct HttpResponse
 {
     int status = 0;
-    Headers headers;
-    QByteArray body;
+    Headers headers{};
+    QByteArray body{};
 
     [[nodiscard]] QByteArray header(const QByteArray &name) const;
     [[nodiscard]] bool isSuccess() const { return status >= 200 && status < 300; }

@@ -118,11 +118,11 @@ private:
 struct SessionStoreOptions
 {
     /// Credential store service name (e.g. the application's name).
-    QString service;
+    QString service{};
     /// Entry name; the manifest and chunks are named after it.
-    QString account;
+    QString account{};
     /// The owner-only file used where no credential store works.
-    QString fallbackFilePath;
+    QString fallbackFilePath{};
     /// Environment variable that, set to "file", forces the file store (headless test runs).
     QString forceFileVariable = QStringLiteral("LUMIVAST_SECRET_STORE");
 };
