@@ -16,6 +16,10 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT generate_series(1, p_n) $$;
 CREATE FUNCTION public.devserver_platforms() RETURNS SETOF public.app_config
 LANGUAGE sql STABLE AS $$ SELECT * FROM public.app_config ORDER BY platform $$;
 
+-- Runs as the caller: row-level security decides which reports come back.
+CREATE FUNCTION public.devserver_reports() RETURNS SETOF public.client_context_reports
+LANGUAGE sql STABLE AS $$ SELECT * FROM public.client_context_reports ORDER BY id $$;
+
 CREATE FUNCTION public.devserver_noop() RETURNS void
 LANGUAGE sql VOLATILE AS $$ SELECT $$;
 
@@ -35,5 +39,5 @@ $$;
 
 GRANT EXECUTE ON FUNCTION public.devserver_echo(jsonb), public.devserver_add(integer, integer),
   public.devserver_join(text[], text), public.devserver_series(integer),
-  public.devserver_platforms(), public.devserver_noop(), public.devserver_fail(text),
-  public.devserver_whoami() TO anon, authenticated, service_role;
+  public.devserver_platforms(), public.devserver_reports(), public.devserver_noop(),
+  public.devserver_fail(text), public.devserver_whoami() TO anon, authenticated, service_role;

@@ -141,7 +141,9 @@ std::shared_ptr<const Catalog> loadCatalog(Pool &pool)
                 WHERE a.attrelid = rt.typrelid AND a.attnum > 0 AND NOT a.attisdropped),
                (SELECT array_agg(format_type(a.atttypid, a.atttypmod) ORDER BY a.attnum)
                 FROM pg_attribute a
-                WHERE a.attrelid = rt.typrelid AND a.attnum > 0 AND NOT a.attisdropped)
+                WHERE a.attrelid = rt.typrelid AND a.attnum > 0 AND NOT a.attisdropped),
+               (SELECT c.relname FROM pg_class c JOIN pg_namespace cn ON cn.oid = c.relnamespace
+                WHERE c.oid = rt.typrelid AND cn.nspname = 'public' AND c.relkind IN ('r', 'v', 'm', 'p'))
         FROM pg_proc p
         JOIN pg_namespace n ON n.oid = p.pronamespace
         JOIN pg_type rt ON rt.oid = p.prorettype
@@ -186,6 +188,9 @@ std::shared_ptr<const Catalog> loadCatalog(Pool &pool)
             }
         }
         proc.returnsRows = !proc.resultColumns.empty();
+        if (!procs.isNull(i, 11)) {
+            proc.resultTable = procs.get(i, 11);
+        }
         catalog->procedures.emplace(proc.name, proc);
     }
     tx.commit();

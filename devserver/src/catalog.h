@@ -41,6 +41,7 @@ struct Procedure
     bool returnsRows = false; // composite or TABLE: filterable like a table
     bool isVolatile = true;
     std::vector<Column> resultColumns;
+    std::string resultTable; // rows of this table: embeddable like the table's own
 };
 
 struct Catalog

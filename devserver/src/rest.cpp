@@ -775,7 +775,7 @@ private:
             shape.columns = proc->resultColumns;
             auto node = plan_.tableNode(shape, "(SELECT _r.* FROM " + fromArgs + ", LATERAL " +
                                                    call + " _r)");
-            node->table.clear();
+            node->table = proc->resultTable;
             planNode(*node, argKeys);
             if (readOnly) {
                 readNode(*node, !proc->returnsSet);

@@ -416,6 +416,16 @@ class Procedures(DevserverTestCase):
         r = call("GET", "/rest/v1/rpc/devserver_platforms?platform=eq.ios", headers=SINGLE)
         self.assertEqual(r.json()["platform"], "ios")
 
+    def test_rows_of_a_table_type_embed_like_the_table(self):
+        token = user_token(ASHA[0])
+        report(token, "app_start", user_id=ASHA[0])
+        report(user_token(BEN[0]), "app_start", user_id=BEN[0])
+        r = call("POST", "/rest/v1/rpc/devserver_reports?select=trigger_source,users(name)", {},
+                 token=token)
+        self.assertStatus(r, 200)
+        self.assertEqual(r.json(), [{"trigger_source": "app_start",
+                                     "users": {"name": "Asha Verma"}}])
+
     def test_get_calls_run_read_only(self):
         r = call("GET", "/rest/v1/rpc/devserver_add?p_a=4&p_b=5")
         self.assertEqual(r.json(), 9)
