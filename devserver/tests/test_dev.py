@@ -135,7 +135,7 @@ class Faults(DevserverTestCase):
         self.assertStatus(call("POST", "/functions/v1/get-test-otp", {"phone": "+15555550100"},
                                token=SERVICE), 410)
 
-    def test_bad_fault_specs(self):
+    def test_bad_fault_definitions(self):
         cases = [{}, {"status": 503}, {"path_prefix": "rest", "status": 503},
                  {"path_prefix": "/rest", "status": 99}, {"path_prefix": "/rest"},
                  {"path_prefix": "/rest", "status": 503, "count": 0},
