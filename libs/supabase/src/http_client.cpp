@@ -54,7 +54,7 @@ public:
         Lost
     };
 
-    PendingRequest(QNetworkReply *reply, Timeouts timeouts, ProgressCallback progress,
+    PendingRequest(QNetworkReply *reply, bool hasBody, Timeouts timeouts, ProgressCallback progress,
                    CancelState *cancel)
         : m_reply(reply)
         , m_timeouts(timeouts)
@@ -64,13 +64,15 @@ public:
         connect(&m_timer, &QTimer::timeout, this, &PendingRequest::onTimeout);
         arm(Phase::Connect);
 
-        connect(reply, &QNetworkReply::encrypted, this, [this] {
+        // Phase changes come from whichever signal the protocol path emits: requestSent is
+        // HTTP/1 only, so TLS completion and the last upload report move the phase too.
+        connect(reply, &QNetworkReply::encrypted, this, [this, hasBody] {
             if (m_phase == Phase::Connect)
-                arm(Phase::Send);
+                arm(hasBody ? Phase::Send : Phase::Receive);
         });
         connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
             if (m_phase != Phase::Receive && sent > 0)
-                arm(Phase::Send);
+                arm(sent == total ? Phase::Receive : Phase::Send);
             // Qt ends every upload with a (0, 0) report, which would reset a progress bar.
             if (m_progress && (sent > 0 || total > 0))
                 m_progress(sent, total);
@@ -293,8 +295,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         reply = m_manager->sendCustomRequest(networkRequest, request.method);
     }
 
+    const bool hasBody = request.multipart || !request.body.isEmpty();
     auto pending = std::make_unique<detail::PendingRequest>(
-        reply, request.timeouts.value_or(m_timeouts), std::move(request.onSendProgress),
+        reply, hasBody, request.timeouts.value_or(m_timeouts), std::move(request.onSendProgress),
         request.cancel ? request.cancel->state() : nullptr);
     if (!pending->isDone())
         co_await qCoro(pending.get(), &detail::PendingRequest::done);

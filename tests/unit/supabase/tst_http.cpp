@@ -121,6 +121,9 @@ void HttpTest::timeoutWhenServerNeverAnswers()
     QCOMPARE(failureOf(client.from(u"groups"_s).eq(u"x"_s, 1).execute()),
              u"TimeoutException after 0.3s: GET /rest/v1/groups"_s);
     QCOMPARE(server.requests().size(), 1);
+    // With a body the silence after the upload is the receive phase too.
+    QCOMPARE(failureOf(client.rpc(u"slow"_s, {{u"p"_s, QString(100000, u'x')}}).execute()),
+             u"TimeoutException after 0.3s: POST /rest/v1/rpc/slow"_s);
 
     HttpRequest request;
     request.url = QUrl::fromEncoded(server.baseUrl() + "/functions/v1/slow");
