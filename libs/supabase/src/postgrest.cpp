@@ -4,6 +4,7 @@
 #include "supabase/exceptions.h"
 #include "supabase/reply_handler.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
@@ -67,6 +68,7 @@ QueryBuilder QueryBuilder::procedure(Client *client, const QString &name, const 
     builder.m_method = "POST";
     builder.m_body = QJsonDocument(params).toJson(QJsonDocument::Compact);
     builder.m_hasBody = true;
+    builder.m_procedure = true;
     return builder;
 }
 
@@ -92,6 +94,23 @@ QueryBuilder &QueryBuilder::update(const QJsonObject &values)
     m_method = "PATCH";
     m_body = QJsonDocument(values).toJson(QJsonDocument::Compact);
     m_hasBody = true;
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::insert(const QJsonValue &rows)
+{
+    m_method = "POST";
+    m_body = rows.isArray() ? QJsonDocument(rows.toArray()).toJson(QJsonDocument::Compact)
+                            : QJsonDocument(rows.toObject()).toJson(QJsonDocument::Compact);
+    m_hasBody = true;
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::remove()
+{
+    m_method = "DELETE";
+    m_body.clear();
+    m_hasBody = false;
     return *this;
 }
 
@@ -219,7 +238,7 @@ HttpRequest QueryBuilder::toRequest() const
         request.body = m_body;
         request.setHeader("Content-Type", "application/json");
     }
-    if (m_method != "GET" && m_method != "POST" && !m_select.isEmpty())
+    if (!m_procedure && m_method != "GET" && !m_select.isEmpty())
         request.setHeader("Prefer", "return=representation");
     if (m_single)
         request.setHeader("Accept", "application/vnd.pgrst.object+json");

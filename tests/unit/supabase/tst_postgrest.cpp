@@ -1,5 +1,6 @@
 #include "supabase/client.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -120,6 +121,21 @@ void PostgrestTest::writesAndProcedures()
                                .toRequest();
     QCOMPARE(returning.header("Prefer"), QByteArray("return=representation"));
     QCOMPARE(returning.url.query(QUrl::FullyEncoded), u"select=user_id%2Cname&user_id=eq.u1"_s);
+
+    const auto insert = client.from(u"reports"_s)
+                            .insert(QJsonArray{QJsonObject{{u"a"_s, 1}}, QJsonObject{{u"a"_s, 2}}})
+                            .select(u"id"_s)
+                            .toRequest();
+    QCOMPARE(insert.method, QByteArray("POST"));
+    QCOMPARE(insert.body, QByteArray(R"([{"a":1},{"a":2}])"));
+    QCOMPARE(insert.header("Prefer"), QByteArray("return=representation"));
+    QCOMPARE(insert.url.query(QUrl::FullyEncoded), u"select=id"_s);
+    QVERIFY(client.from(u"reports"_s).insert(QJsonObject{}).toRequest().header("Prefer").isEmpty());
+
+    const auto remove = client.from(u"reports"_s).remove().eq(u"id"_s, 7).toRequest();
+    QCOMPARE(remove.method, QByteArray("DELETE"));
+    QVERIFY(remove.body.isEmpty());
+    QCOMPARE(remove.url.query(QUrl::FullyEncoded), u"id=eq.7"_s);
 
     const auto noArgs = client.rpc(u"ensure_self_user"_s).toRequest();
     QCOMPARE(noArgs.method, QByteArray("POST"));

@@ -31,6 +31,10 @@ public:
     QueryBuilder &select(const QString &columns = QStringLiteral("*"));
     /// PATCH the matching rows with these values.
     QueryBuilder &update(const QJsonObject &values);
+    /// POST one row (an object) or several (an array).
+    QueryBuilder &insert(const QJsonValue &rows);
+    /// DELETE the matching rows.
+    QueryBuilder &remove();
 
     QueryBuilder &eq(const QString &column, const QVariant &value);
     QueryBuilder &neq(const QString &column, const QVariant &value);
@@ -72,6 +76,7 @@ private:
     QByteArray m_body;
     bool m_hasBody = false;
     bool m_single = false;
+    bool m_procedure = false;
 };
 
 } // namespace supabase
