@@ -152,12 +152,12 @@ FunctionReply getTestOtp(FunctionCall &call)
 
 } // namespace
 
-const std::map<std::string, FunctionHandler, std::less<>> &functionTable()
+const std::map<std::string, FunctionEntry, std::less<>> &functionTable()
 {
-    static const std::map<std::string, FunctionHandler, std::less<>> table = {
-        {"client-context-write", clientContextWrite},
-        {"user-init-currency", userInitCurrency},
-        {"get-test-otp", getTestOtp},
+    static const std::map<std::string, FunctionEntry, std::less<>> table = {
+        {"client-context-write", {clientContextWrite}},
+        {"user-init-currency", {userInitCurrency}},
+        {"get-test-otp", {getTestOtp}},
     };
     return table;
 }
@@ -185,7 +185,10 @@ void invoke(App &app, const httplib::Request &req, httplib::Response &res)
         if (check.status != JwtStatus::Valid) {
             throw HttpError{401, Json{{"code", 401}, {"message", "Invalid JWT"}}};
         }
-        if (req.body.size() > static_cast<size_t>(app.settings.get().max_body_bytes)) {
+        const size_t limit = it->second.maxBodyBytes
+                                 ? it->second.maxBodyBytes
+                                 : static_cast<size_t>(app.settings.get().max_body_bytes);
+        if (req.body.size() > limit) {
             throw HttpError{413, Json{{"message", "Payload too large"}}};
         }
         FunctionCall call{app, req, Caller{}, Json()};
@@ -204,7 +207,7 @@ void invoke(App &app, const httplib::Request &req, httplib::Response &res)
         }
         FunctionReply reply;
         try {
-            reply = it->second(call);
+            reply = it->second.handler(call);
         } catch (const FunctionError &e) {
             reply = fail(e.status, e.message);
         }

@@ -23,8 +23,14 @@ struct FunctionReply
 
 using FunctionHandler = std::function<FunctionReply(FunctionCall &)>;
 
+struct FunctionEntry
+{
+    FunctionHandler handler;
+    size_t maxBodyBytes = 0; // 0: the max_body_bytes setting; uploads may need more
+};
+
 // Every function by name; add new ones to the table in functions.cpp.
-const std::map<std::string, FunctionHandler, std::less<>> &functionTable();
+const std::map<std::string, FunctionEntry, std::less<>> &functionTable();
 
 void registerFunctions(httplib::Server &server, App &app);
 
