@@ -12,7 +12,8 @@ namespace lv {
 void sendJson(httplib::Response &res, int status, const Json &body, const std::string &contentType)
 {
     res.status = status;
-    res.set_content(body.dump(), contentType.c_str());
+    // Error texts echo request text, which need not be valid UTF-8.
+    res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), contentType.c_str());
 }
 
 void sendError(httplib::Response &res, const HttpError &error)

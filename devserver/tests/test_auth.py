@@ -320,6 +320,10 @@ class Tokens(DevserverTestCase):
         self.assertStatus(r, 200)
         r = call("POST", "/auth/v1/logout", {}, headers=AUTH_HEADERS)
         self.assertAuthError(r, 401, "no_authorization")
+        # Text that is not UTF-8 is echoed safely.
+        r = call("POST", "/auth/v1/logout?scope=%FF", {}, token=session["access_token"],
+                 headers=AUTH_HEADERS)
+        self.assertAuthError(r, 400, "validation_failed")
 
     def test_access_token_lifetime_is_a_setting(self):
         settings(access_token_ttl_seconds=1)

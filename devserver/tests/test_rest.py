@@ -508,6 +508,10 @@ class Errors(DevserverTestCase):
             ("/rest/v1/users?select=" + q("client_context_reports(" * 17 + "id" + ")" * 17),
              400, "PGRST100"),
             ("/rest/v1/", 404, "PGRST125"),
+            ("/rest/v1/%FF", 404, "PGRST205"),
+            ("/rest/v1/users?select=%FF", 400, "PGRST100"),
+            ("/rest/v1/users?%FF=eq.1", 400, "42703"),
+            ("/rest/v1/users?name=eq.%FF", 400, "22021"),
         ]
         for path, status, code in cases:
             with self.subTest(path=path):
