@@ -119,9 +119,22 @@ std::string normalizePhone(std::string_view raw)
 
 void logLine(const std::string &line)
 {
+    // Lines carry request text: control and non-ASCII bytes are escaped so that no request can
+    // forge or garble log lines.
+    std::string safe;
+    for (unsigned char ch : line) {
+        if (ch < 0x20 || ch >= 0x7f) {
+            static const char hex[] = "0123456789abcdef";
+            safe += "\\x";
+            safe += hex[ch >> 4];
+            safe += hex[ch & 15];
+        } else {
+            safe += static_cast<char>(ch);
+        }
+    }
     static std::mutex mutex;
     std::lock_guard lock(mutex);
-    std::cerr << isoTime(nowSeconds()) << ' ' << line << std::endl;
+    std::cerr << isoTime(nowSeconds()) << ' ' << safe << std::endl;
 }
 
 } // namespace lv

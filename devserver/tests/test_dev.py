@@ -32,12 +32,19 @@ class Codes(DevserverTestCase):
 
     @unittest.skipUnless(os.environ.get("LUMIVAST_DEVSERVER_STATE_DIR"),
                          "needs LUMIVAST_DEVSERVER_STATE_DIR")
-    def test_dev_mode_prints_codes_to_the_log(self):
+    def test_dev_mode_prints_codes_to_the_log_safely(self):
         send_code(BEN[1])
         code = call("GET", "/dev/otp?phone=" + q(BEN[1]), apikey=None).json()["otp"]
         log = os.path.join(os.environ["LUMIVAST_DEVSERVER_STATE_DIR"], "devserver.log")
-        with open(log, encoding="utf-8") as f:
-            self.assertIn(f"[otp] code for {BEN[1]} via sms: {code}", f.read())
+        with open(log, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        self.assertIn(f"[otp] code for {BEN[1]} via sms: {code}", text)
+        # Request text cannot forge log lines.
+        call("GET", "/rest/v1/x%0A2099-01-01T00:00:00Z%20[otp]%20forged%FF")
+        with open(log, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        self.assertNotIn("\n2099-01-01T00:00:00Z [otp] forged", text)
+        self.assertIn("x\\x0a2099-01-01T00:00:00Z [otp] forged\\xff", text)
 
 
 class Reset(DevserverTestCase):
