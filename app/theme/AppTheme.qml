@@ -11,7 +11,7 @@ QtObject {
     readonly property color surfaceRaised: "#111111"
     readonly property color sidebar: "#0A0A0A"
     readonly property color primary: "#00FF87"
-    readonly property color onPrimary: "black"
+    readonly property color textOnPrimary: "black"
     readonly property color secondary: "#00D4FF"
     readonly property color tertiary: "#A855F7"
     readonly property color error: "#FF5F57"
