@@ -147,6 +147,11 @@ void guarded(App &app, const httplib::Request &req, httplib::Response &res, Fn f
     } catch (const HttpError &e) {
         sendError(res, e);
     } catch (const PgError &e) {
+        if (startsWith(e.sqlstate, "22")) { // text the database cannot hold, e.g. a NUL
+            sendError(res, authError(req, 400, "validation_failed",
+                                     "The request holds text that is not valid: " + e.message));
+            return;
+        }
         logLine("[auth] database error " + e.sqlstate + ": " + e.message);
         sendError(res, authError(req, e.connectionLost ? 503 : 500, "unexpected_failure",
                                  "Unexpected failure, please check server logs for more "

@@ -249,6 +249,8 @@ class Tokens(DevserverTestCase):
             ("/auth/v1/token?grant_type=refresh_token", {"refresh_token": 5}, 400, "bad_json"),
             ("/auth/v1/token?grant_type=password", {"refresh_token": "x"}, 400,
              "validation_failed"),
+            ("/auth/v1/token?grant_type=refresh_token", {"refresh_token": "a\u0000b"}, 400,
+             "validation_failed"),
         ]
         for path, body, status, code in cases:
             with self.subTest(path=path, body=body):
