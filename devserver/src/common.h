@@ -34,7 +34,7 @@ bool startsWith(std::string_view s, std::string_view prefix);
 int64_t nowSeconds();
 std::string isoTime(int64_t unixSeconds);
 
-// Parses a request body that must be a JSON object; answers nullopt on malformed text.
+// Parses JSON text; false when it is malformed (no exceptions for client input).
 bool parseJson(const std::string &text, Json &out);
 
 // The string under key, or "" when absent or not a string.
