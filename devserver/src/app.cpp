@@ -32,6 +32,12 @@ std::optional<Fault> Faults::take(const std::string &method, const std::string &
     return std::nullopt;
 }
 
+std::vector<Fault> Faults::list()
+{
+    std::lock_guard lock(mutex_);
+    return faults_;
+}
+
 bool SmsLimiter::allow(int64_t maxPerHour)
 {
     std::lock_guard lock(mutex_);

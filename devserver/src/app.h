@@ -28,6 +28,7 @@ public:
     void add(Fault f);
     void clear();
     std::optional<Fault> take(const std::string &method, const std::string &path);
+    std::vector<Fault> list();
 
 private:
     std::mutex mutex_;

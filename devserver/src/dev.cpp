@@ -37,7 +37,7 @@ void guarded(httplib::Response &res, Fn fn)
         sendError(res, e);
     } catch (const PgError &e) {
         logLine("[dev] database error " + e.sqlstate + ": " + e.message);
-        sendJson(res, 500, Json{{"message", e.message}});
+        sendJson(res, e.connectionLost ? 503 : 500, Json{{"message", e.message}});
     } catch (const std::exception &e) {
         sendJson(res, 500, Json{{"message", e.what()}});
     }
@@ -75,6 +75,17 @@ void reset(App &app, httplib::Response &res)
     app.sms.clear();
     app.reloadCatalog();
     res.status = 204;
+}
+
+Json faultJson(const Fault &f)
+{
+    return Json{{"method", f.method.empty() ? Json(nullptr) : Json(f.method)},
+                {"path_prefix", f.pathPrefix},
+                {"status", f.status == 0 ? Json(nullptr) : Json(f.status)},
+                {"body", f.body},
+                {"delay_ms", f.delayMs},
+                {"drop", f.drop},
+                {"count", f.remaining}};
 }
 
 void addFault(App &app, const httplib::Request &req, httplib::Response &res)
@@ -132,14 +143,7 @@ void addFault(App &app, const httplib::Request &req, httplib::Response &res)
         throw devError(400, "a fault needs a status, a delay_ms or drop");
     }
     app.faults.add(f);
-    sendJson(res, 201,
-             Json{{"method", f.method.empty() ? Json(nullptr) : Json(f.method)},
-                  {"path_prefix", f.pathPrefix},
-                  {"status", f.status == 0 ? Json(nullptr) : Json(f.status)},
-                  {"body", f.body},
-                  {"delay_ms", f.delayMs},
-                  {"drop", f.drop},
-                  {"count", f.remaining}});
+    sendJson(res, 201, faultJson(f));
 }
 
 // Closes the client's TCP connection without an answer, like a network failure would.
@@ -244,6 +248,13 @@ void registerDev(httplib::Server &server, App &app)
     });
     server.Post("/dev/faults", [&app](const httplib::Request &req, httplib::Response &res) {
         guarded(res, [&] { addFault(app, req, res); });
+    });
+    server.Get("/dev/faults", [&app](const httplib::Request &, httplib::Response &res) {
+        Json list = Json::array();
+        for (const auto &f : app.faults.list()) {
+            list.push_back(faultJson(f));
+        }
+        sendJson(res, 200, list);
     });
     server.Delete("/dev/faults", [&app](const httplib::Request &, httplib::Response &res) {
         app.faults.clear();

@@ -195,12 +195,16 @@ void invoke(App &app, const httplib::Request &req, httplib::Response &res)
         call.caller.role = stringField(check.claims, "role");
         call.caller.claims = check.claims;
         call.caller.userId = stringField(check.claims, "sub");
-        // JSON bodies arrive parsed; multipart and other bodies stay in call.http for the
-        // handler (req.files, req.body).
+        // Bodies are read as JSON whatever their declared type, as functions calling
+        // req.json() do; multipart bodies and other text stay in call.http (req.files, req.body).
         const std::string type = toLower(req.get_header_value("Content-Type"));
-        const bool json = type.empty() || startsWith(type, "application/json");
-        if (json && !trim(req.body).empty() && !parseJson(req.body, call.body)) {
-            throw HttpError{400, Json{{"message", "Invalid JSON body"}}};
+        const bool declaredJson = type.empty() || startsWith(type, "application/json");
+        if (!startsWith(type, "multipart/") && !trim(req.body).empty() &&
+            !parseJson(req.body, call.body)) {
+            call.body = nullptr;
+            if (declaredJson) {
+                throw HttpError{400, Json{{"message", "Invalid JSON body"}}};
+            }
         }
         if (req.method != "POST") {
             throw HttpError{405, Json{{"message", "Method not allowed"}}};
@@ -217,7 +221,11 @@ void invoke(App &app, const httplib::Request &req, httplib::Response &res)
     } catch (const PgError &e) {
         logLine("[functions] database error " + e.sqlstate + ": " + e.message);
         const bool clientFault = startsWith(e.sqlstate, "22") || startsWith(e.sqlstate, "23");
-        sendJson(res, clientFault ? 400 : 500, Json{{"message", e.message}});
+        sendJson(res,
+                 clientFault        ? 400
+                 : e.connectionLost ? 503
+                                    : 500,
+                 Json{{"message", clientFault ? e.message : std::string("Function failed")}});
     } catch (const std::exception &e) {
         logLine(std::string("[functions] error: ") + e.what());
         sendJson(res, 500, Json{{"message", "Function failed"}});

@@ -106,6 +106,8 @@ class Faults(DevserverTestCase):
         echoed = self.add(method="GET", path_prefix="/rest/v1/app_config", status=503,
                           body={"message": "down for maintenance"}, count=2)
         self.assertEqual(echoed["count"], 2)
+        r = call("GET", "/dev/faults", apikey=None)
+        self.assertEqual(r.json(), [echoed])
         r = call("POST", "/rest/v1/rpc/devserver_noop", {})
         self.assertStatus(r, 204)  # other paths are untouched
         r = call("HEAD", "/rest/v1/app_config")
@@ -115,6 +117,7 @@ class Faults(DevserverTestCase):
             self.assertStatus(r, 503)
             self.assertEqual(r.json(), {"message": "down for maintenance"})
         self.assertStatus(call("GET", "/rest/v1/app_config"), 200)
+        self.assertEqual(call("GET", "/dev/faults", apikey=None).json(), [])  # used up
 
     def test_default_body_unlimited_count_and_clearing(self):
         self.add(path_prefix="/auth/v1/", status=500, count=-1)

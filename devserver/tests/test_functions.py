@@ -35,8 +35,10 @@ class Dispatch(DevserverTestCase):
         r = invoke("get-test-otp", raw=b"{not json")
         self.assertStatus(r, 400)
         self.assertIn("message", r.json())
-        # Only JSON bodies are read as arguments.
+        # Bodies are read as JSON whatever their declared type; other text is no argument.
         r = invoke("get-test-otp", raw=b'{"phone": "+15555550100"}', content_type="text/plain")
+        self.assertStatus(r, 410)
+        r = invoke("get-test-otp", raw=b"+15555550100", content_type="text/plain")
         self.assertStatus(r, 400)
         r = call("GET", "/functions/v1/get-test-otp", token=ANON)
         self.assertStatus(r, 405)
