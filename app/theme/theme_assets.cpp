@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcTheme, "lumivast.theme")
@@ -40,6 +41,10 @@ bool ThemeAssets::loadFonts()
                 ok = false;
             }
         }
+        // Every Text and control without a family of its own draws in the body face.
+        QFont font = QGuiApplication::font();
+        font.setFamily(QStringLiteral("Inter"));
+        QGuiApplication::setFont(font);
         return ok;
     }();
     return loaded;

@@ -21,8 +21,9 @@ public:
     [[nodiscard]] static ThemeAssets &instance();
     static ThemeAssets *create(QQmlEngine *, QJSEngine *);
 
-    /// Registers the fonts bundled under qrc:/fonts with the font database. Safe to call more
-    /// than once; returns false when any of them could not be loaded (the reason is logged).
+    /// Registers the fonts bundled under qrc:/fonts with the font database and makes the body
+    /// face the application's default. Safe to call more than once; returns false when any of
+    /// them could not be loaded (the reason is logged).
     static bool loadFonts();
 
     [[nodiscard]] QString bodyFamily() const { return QStringLiteral("Inter"); }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Lumivast
 
 // An indeterminate circular progress indicator: a rotating three-quarter arc.
@@ -7,32 +6,32 @@ Item {
     id: ring
 
     property color color: AppTheme.progressColor
-    property real strokeWidth: Math.max(2, Math.round(ring.width / 10))
+    property real strokeWidth: Math.max(2, ring.width / 10)
     property bool running: ring.visible
 
     implicitWidth: 24
     implicitHeight: 24
 
-    Shape {
+    onColorChanged: arc.requestPaint()
+    onStrokeWidthChanged: arc.requestPaint()
+
+    Canvas {
         id: arc
         anchors.fill: parent
-        layer.enabled: true
-        layer.samples: 4
+        antialiasing: true
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
 
-        ShapePath {
-            strokeColor: ring.color
-            strokeWidth: ring.strokeWidth
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-
-            PathAngleArc {
-                centerX: ring.width / 2
-                centerY: ring.height / 2
-                radiusX: (ring.width - ring.strokeWidth) / 2
-                radiusY: (ring.height - ring.strokeWidth) / 2
-                startAngle: -90
-                sweepAngle: 270
-            }
+        onPaint: {
+            const ctx = getContext("2d")
+            ctx.reset()
+            const radius = (Math.min(width, height) - ring.strokeWidth) / 2
+            ctx.lineWidth = ring.strokeWidth
+            ctx.lineCap = "round"
+            ctx.strokeStyle = ring.color
+            ctx.beginPath()
+            ctx.arc(width / 2, height / 2, radius, -Math.PI / 2, Math.PI, false)
+            ctx.stroke()
         }
 
         RotationAnimator on rotation {

@@ -10,7 +10,7 @@ Item {
     default property alias content: holder.data
     property real cornerRadius: AppRadius.pill
     property bool running: root.visible
-    property real phase: 0
+    property real phase
 
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height

@@ -13,7 +13,7 @@ Item {
     property real maxBlur: 16
     property real cornerRadius: width / 2
     property bool running: root.visible
-    property real blur: root.minBlur
+    property real blur
 
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height

@@ -124,6 +124,7 @@ void TestTheme::bundledFontsLoad()
     for (const QString &family : {assets.bodyFamily(), assets.displayFamily(), assets.iconFamily()})
         QVERIFY2(families.contains(family), qPrintable(family));
     QVERIFY(QFontDatabase::styles(assets.bodyFamily()).contains(u"Bold"_s));
+    QCOMPARE(QGuiApplication::font().family(), assets.bodyFamily());
 }
 
 QTEST_MAIN(TestTheme)
