@@ -1,18 +1,14 @@
 #include "rest.h"
 
 #include "crypto.h"
-#include "rest_plan.h"
+#include "rest_handler.h"
 
 #include <algorithm>
 #include <charconv>
 #include <regex>
 #include <set>
 
-namespace lv {
-
-namespace {
-
-using namespace rest;
+namespace lv::rest {
 
 int statusForSqlState(const std::string &state, bool anonymous)
 {
@@ -121,15 +117,6 @@ Caller restCaller(App &app, const httplib::Request &req)
 
 // ---- Request options ------------------------------------------------------------------------
 
-struct Prefer
-{
-    std::string ret = "minimal";
-    bool count = false;
-    std::string resolution;
-    bool rollback = false;
-    std::vector<std::string> applied;
-};
-
 Prefer parsePrefer(const httplib::Request &req)
 {
     Prefer p;
@@ -160,7 +147,6 @@ Prefer parsePrefer(const httplib::Request &req)
     return p;
 }
 
-// Whether the client asked for one bare object instead of an array.
 bool wantsSingular(const httplib::Request &req)
 {
     const std::string accept = req.get_header_value("Accept");
@@ -200,13 +186,6 @@ bool isReserved(const std::string &key)
 }
 
 // ---- Running ----------------------------------------------------------------------------------
-
-struct QueryResult
-{
-    std::string body; // JSON array text
-    int64_t rows = 0; // rows in the body
-    std::optional<int64_t> total;
-};
 
 void beginRequest(Tx &tx, const Caller &caller, const httplib::Request &req)
 {
@@ -276,576 +255,371 @@ Json parseBodyJson(const httplib::Request &req)
     return body;
 }
 
-class RestHandler
+void RestHandler::run()
 {
-public:
-    RestHandler(App &app, const httplib::Request &req, httplib::Response &res)
-        : app_(app)
-        , req_(req)
-        , res_(res)
-        , catalog_(app.catalog())
-        , plan_(*catalog_)
-    {}
+    caller_ = restCaller(app_, req_);
+    checkProfile(req_);
+    if (req_.body.size() > static_cast<size_t>(app_.settings.get().max_body_bytes)) {
+        throw HttpError{413, Json{{"message", "Payload too large"}}};
+    }
+    const std::string target = req_.matches[1];
+    if (startsWith(target, "rpc/")) {
+        rpc(target.substr(4));
+        return;
+    }
+    const Relation *rel = catalog_->relation(target);
+    if (!rel) {
+        throw pgrstError(404, "PGRST205",
+                         "Could not find the table 'public." + target + "' in the schema cache");
+    }
+    if (req_.method == "GET" || req_.method == "HEAD") {
+        read(*rel);
+    } else if (req_.method == "POST") {
+        insert(*rel);
+    } else if (req_.method == "PATCH") {
+        update(*rel);
+    } else if (req_.method == "DELETE") {
+        remove(*rel);
+    } else {
+        throw pgrstError(405, "PGRST117", "Unsupported HTTP method: " + req_.method);
+    }
+}
 
-    void run()
-    {
-        caller_ = restCaller(app_, req_);
-        checkProfile(req_);
-        if (req_.body.size() > static_cast<size_t>(app_.settings.get().max_body_bytes)) {
-            throw HttpError{413, Json{{"message", "Payload too large"}}};
+void RestHandler::planNode(Node &node, const std::set<std::string> &skip)
+{
+    const std::string select = req_.get_param_value("select");
+    std::vector<SelectItem> items;
+    if (trim(select).empty()) {
+        SelectItem all;
+        all.star = true;
+        items.push_back(all);
+    } else {
+        items = SelectParser(select).parse();
+    }
+    plan_.resolveSelect(node, items);
+    for (const auto &[key, value] : req_.params) {
+        if (isReserved(key) || skip.count(key) || value.empty()) {
+            continue;
         }
-        const std::string target = req_.matches[1];
-        if (startsWith(target, "rpc/")) {
-            rpc(target.substr(4));
-            return;
+        plan_.applyParam(node, key, value);
+    }
+}
+
+void RestHandler::applyRange(Node &node)
+{
+    if (req_.method != "GET" && req_.method != "HEAD") {
+        return;
+    }
+    static const std::regex range(R"(^\s*(?:items=)?([0-9]+)-([0-9]*)\s*$)");
+    std::smatch m;
+    // Arrives renamed (see range_header.h).
+    const std::string header = req_.get_header_value("Items");
+    if (header.empty() || !std::regex_match(header, m, range)) {
+        return;
+    }
+    const int64_t from = std::stoll(m[1].str());
+    std::optional<int64_t> to;
+    if (m[2].length() > 0) {
+        to = std::stoll(m[2].str());
+        if (*to < from) {
+            throw pgrstError(416, "PGRST103", "Requested range not satisfiable",
+                             "An offset of " + std::to_string(from) +
+                                 " was requested, but the end of the range is before it");
         }
-        const Relation *rel = catalog_->relation(target);
-        if (!rel) {
-            throw pgrstError(404, "PGRST205",
-                             "Could not find the table 'public." + target +
+    }
+    const int64_t qOffset = node.offset.value_or(0);
+    const int64_t start = std::max(from, qOffset);
+    std::optional<int64_t> end = to;
+    if (node.limit) {
+        const int64_t qEnd = qOffset + *node.limit - 1;
+        end = end ? std::min(*end, qEnd) : qEnd;
+    }
+    node.offset = start;
+    node.limit = end ? std::max<int64_t>(0, *end - start + 1) : std::optional<int64_t>();
+}
+
+void RestHandler::read(const Relation &rel)
+{
+    auto node = buildNode(rel, "public." + quoteIdent(rel.name));
+    readNode(*node, false);
+}
+
+void RestHandler::readNode(Node &node, bool procedureSingle)
+{
+    applyRange(node);
+    const Prefer prefer = parsePrefer(req_);
+    const bool singular = wantsSingular(req_) || procedureSingle;
+    const std::string where = plan_.whereClause(node);
+    const std::string rows = "SELECT " + plan_.rowExpr(node) + " AS j FROM " + node.source + " " +
+                             node.alias + where + plan_.orderLimit(node);
+    const std::string total =
+        prefer.count ? "(SELECT count(*) FROM " + node.source + " " + node.alias + where + ")"
+                     : "NULL::bigint";
+    const std::string sql = "SELECT coalesce(json_agg(_s.j), '[]')::text, count(*), " + total +
+                            " FROM (" + rows + ") _s";
+    Tx tx(app_.api, true);
+    beginRequest(tx, caller_, req_);
+    const QueryResult q = runQuery(tx, sql, plan_.params);
+    tx.commit();
+
+    const int64_t offset = node.offset.value_or(0);
+    int status = 200;
+    if (q.total) {
+        if (offset > *q.total && !(offset == 0 && *q.total == 0)) {
+            throw pgrstError(416, "PGRST103", "Requested range not satisfiable",
+                             "An offset of " + std::to_string(offset) +
+                                 " was requested, but there are only " + std::to_string(*q.total) +
+                                 " rows.");
+        }
+        if (q.rows < *q.total) {
+            status = 206;
+        }
+    }
+    res_.set_header("Content-Range", contentRange(offset, q.rows, q.total));
+    setApplied(prefer);
+    if (procedureSingle && !wantsSingular(req_)) {
+        // A procedure returning one composite answers the object itself.
+        Json rowsJson = Json::parse(q.body);
+        res_.status = 200;
+        res_.set_content(rowsJson.empty() ? "null" : rowsJson[0].dump(),
+                         "application/json; charset=utf-8");
+        return;
+    }
+    sendRows(res_, status, q, singular, req_.method != "HEAD");
+}
+
+void RestHandler::setApplied(const Prefer &prefer)
+{
+    if (!prefer.applied.empty()) {
+        res_.set_header("Preference-Applied", Plan::joinList(prefer.applied, ", "));
+    }
+}
+
+void RestHandler::write(Node &node, const std::string &cte, int okStatus, int emptyStatus)
+{
+    const Prefer prefer = parsePrefer(req_);
+    const bool singular = wantsSingular(req_);
+    node.source = "pgrst_affected";
+    const std::string sql = "WITH pgrst_affected AS (" + cte +
+                            ") SELECT coalesce(json_agg(_s.j), "
+                            "'[]')::text, count(*), NULL::bigint FROM (SELECT " +
+                            plan_.rowExpr(node) + " AS j FROM pgrst_affected " + node.alias +
+                            plan_.orderLimit(node) + ") _s";
+    Tx tx(app_.api);
+    beginRequest(tx, caller_, req_);
+    const QueryResult q = runQuery(tx, sql, plan_.params);
+    if (singular && q.rows != 1) {
+        tx.rollback(); // the write is undone when the single-row promise fails
+        sendRows(res_, 200, q, true, true);
+        return;
+    }
+    if (prefer.rollback) {
+        tx.rollback();
+    } else {
+        tx.commit();
+    }
+    setApplied(prefer);
+    res_.set_header("Content-Range",
+                    req_.method == "POST" ? std::string("*/*") : contentRange(0, q.rows, {}));
+    if (prefer.ret == "representation") {
+        sendRows(res_, okStatus, q, singular, true);
+    } else {
+        res_.status = emptyStatus;
+    }
+}
+
+void RestHandler::requireFilters(const Node &node, const char *verb)
+{
+    if (node.conds.empty()) {
+        throw pgrstError(400, "21000", std::string(verb) + " requires a WHERE clause", nullptr,
+                         "Add a filter, e.g. ?id=eq.<value>");
+    }
+}
+
+void RestHandler::checkValueTypes(const Relation &rel, const Json &row)
+{
+    for (const auto &[key, value] : row.items()) {
+        const Column *c = rel.find(key);
+        if (!c || !(value.is_object() || value.is_array())) {
+            continue;
+        }
+        const bool fits = c->type == "json" || c->type == "jsonb" ||
+                          (c->type.size() > 2 && c->type.ends_with("[]") && value.is_array());
+        if (!fits) {
+            throw pgrstError(400, "22P02",
+                             "invalid input syntax for type " + c->type + ": " + value.dump(),
+                             "Column \"" + key + "\" does not take a JSON " +
+                                 (value.is_object() ? "object" : "array"));
+        }
+    }
+}
+
+std::vector<std::string> RestHandler::checkedColumns(const Relation &rel,
+                                                     const std::vector<std::string> &names)
+{
+    std::vector<std::string> out;
+    for (const auto &n : names) {
+        if (!rel.find(n)) {
+            throw pgrstError(400, "PGRST204",
+                             "Could not find the '" + n + "' column of '" + rel.name +
                                  "' in the schema cache");
         }
-        if (req_.method == "GET" || req_.method == "HEAD") {
-            read(*rel);
-        } else if (req_.method == "POST") {
-            insert(*rel);
-        } else if (req_.method == "PATCH") {
-            update(*rel);
-        } else if (req_.method == "DELETE") {
-            remove(*rel);
+        out.push_back(quoteIdent(n));
+    }
+    return out;
+}
+
+void RestHandler::update(const Relation &rel)
+{
+    const Json body = parseBodyJson(req_);
+    if (!body.is_object()) {
+        throw pgrstError(400, "PGRST102", "Empty or invalid json",
+                         "A PATCH body must be a JSON object");
+    }
+    auto node = plan_.tableNode(rel, "public." + quoteIdent(rel.name));
+    planNode(*node, {});
+    requireFilters(*node, "UPDATE");
+    std::vector<std::string> keys;
+    for (const auto &[key, value] : body.items()) {
+        keys.push_back(key);
+    }
+    const auto cols = checkedColumns(rel, keys);
+    checkValueTypes(rel, body);
+    if (cols.empty()) {
+        // Nothing to change: answer like an update that matched no rows.
+        res_.set_header("Content-Range", "*/*");
+        if (parsePrefer(req_).ret == "representation") {
+            sendJson(res_, 200, Json::array());
         } else {
-            throw pgrstError(405, "PGRST117", "Unsupported HTTP method: " + req_.method);
+            res_.status = 204;
         }
+        return;
     }
-
-    bool anonymous() const { return caller_.role == "anon"; }
-
-private:
-    App &app_;
-    const httplib::Request &req_;
-    httplib::Response &res_;
-    std::shared_ptr<const Catalog> catalog_;
-    Plan plan_;
-    Caller caller_;
-
-    std::unique_ptr<Node> buildNode(const Relation &rel, const std::string &source,
-                                    const std::set<std::string> &skip = {})
-    {
-        auto node = plan_.tableNode(rel, source);
-        planNode(*node, skip);
-        return node;
+    std::vector<std::string> sets;
+    for (const auto &c : cols) {
+        sets.push_back(c + " = _body." + c);
     }
+    const std::string bodyParam = plan_.param(body.dump());
+    const std::string cte = "UPDATE public." + quoteIdent(rel.name) + " " + node->alias + " SET " +
+                            Plan::joinList(sets, ", ") +
+                            " FROM (SELECT * FROM json_populate_record(NULL::public." +
+                            quoteIdent(rel.name) + ", " + bodyParam + "::json)) _body" +
+                            plan_.whereClause(*node) + " RETURNING " + node->alias + ".*";
+    node->conds.clear();
+    stripForReturn(*node);
+    write(*node, cte, 200, 204);
+}
 
-    void planNode(Node &node, const std::set<std::string> &skip)
-    {
-        const std::string select = req_.get_param_value("select");
-        std::vector<SelectItem> items;
-        if (trim(select).empty()) {
-            SelectItem all;
-            all.star = true;
-            items.push_back(all);
-        } else {
-            items = SelectParser(select).parse();
-        }
-        plan_.resolveSelect(node, items);
-        for (const auto &[key, value] : req_.params) {
-            if (isReserved(key) || skip.count(key) || value.empty()) {
-                continue;
+void RestHandler::remove(const Relation &rel)
+{
+    auto node = plan_.tableNode(rel, "public." + quoteIdent(rel.name));
+    planNode(*node, {});
+    requireFilters(*node, "DELETE");
+    const std::string cte = "DELETE FROM public." + quoteIdent(rel.name) + " " + node->alias +
+                            plan_.whereClause(*node) + " RETURNING " + node->alias + ".*";
+    stripForReturn(*node);
+    write(*node, cte, 200, 204);
+}
+
+void RestHandler::insert(const Relation &rel)
+{
+    Json body = parseBodyJson(req_);
+    if (body.is_object()) {
+        body = Json::array({body});
+    }
+    if (!body.is_array()) {
+        throw pgrstError(400, "PGRST102", "Empty or invalid json",
+                         "Expected a JSON object or an array of objects");
+    }
+    std::vector<std::string> keys;
+    if (req_.has_param("columns")) {
+        for (const auto &c : split(req_.get_param_value("columns"), ',')) {
+            std::string name = trim(c);
+            if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+                name = name.substr(1, name.size() - 2);
             }
-            plan_.applyParam(node, key, value);
+            keys.push_back(name);
         }
     }
-
-    // Range header and limit/offset intersected, as the real service does.
-    void applyRange(Node &node)
-    {
-        if (req_.method != "GET" && req_.method != "HEAD") {
-            return;
-        }
-        static const std::regex range(R"(^\s*(?:items=)?([0-9]+)-([0-9]*)\s*$)");
-        std::smatch m;
-        // Arrives renamed (see range_header.h).
-        const std::string header = req_.get_header_value("Items");
-        if (header.empty() || !std::regex_match(header, m, range)) {
-            return;
-        }
-        const int64_t from = std::stoll(m[1].str());
-        std::optional<int64_t> to;
-        if (m[2].length() > 0) {
-            to = std::stoll(m[2].str());
-            if (*to < from) {
-                throw pgrstError(416, "PGRST103", "Requested range not satisfiable",
-                                 "An offset of " + std::to_string(from) +
-                                     " was requested, but the end of the range is before it");
-            }
-        }
-        const int64_t qOffset = node.offset.value_or(0);
-        const int64_t start = std::max(from, qOffset);
-        std::optional<int64_t> end = to;
-        if (node.limit) {
-            const int64_t qEnd = qOffset + *node.limit - 1;
-            end = end ? std::min(*end, qEnd) : qEnd;
-        }
-        node.offset = start;
-        node.limit = end ? std::max<int64_t>(0, *end - start + 1) : std::optional<int64_t>();
-    }
-
-    void read(const Relation &rel)
-    {
-        auto node = buildNode(rel, "public." + quoteIdent(rel.name));
-        readNode(*node, false);
-    }
-
-    void readNode(Node &node, bool procedureSingle)
-    {
-        applyRange(node);
-        const Prefer prefer = parsePrefer(req_);
-        const bool singular = wantsSingular(req_) || procedureSingle;
-        const std::string where = plan_.whereClause(node);
-        const std::string rows = "SELECT " + plan_.rowExpr(node) + " AS j FROM " + node.source +
-                                 " " + node.alias + where + plan_.orderLimit(node);
-        const std::string total =
-            prefer.count ? "(SELECT count(*) FROM " + node.source + " " + node.alias + where + ")"
-                         : "NULL::bigint";
-        const std::string sql = "SELECT coalesce(json_agg(_s.j), '[]')::text, count(*), " + total +
-                                " FROM (" + rows + ") _s";
-        Tx tx(app_.api, true);
-        beginRequest(tx, caller_, req_);
-        const QueryResult q = runQuery(tx, sql, plan_.params);
-        tx.commit();
-
-        const int64_t offset = node.offset.value_or(0);
-        int status = 200;
-        if (q.total) {
-            if (offset > *q.total && !(offset == 0 && *q.total == 0)) {
-                throw pgrstError(416, "PGRST103", "Requested range not satisfiable",
-                                 "An offset of " + std::to_string(offset) +
-                                     " was requested, but there are only " +
-                                     std::to_string(*q.total) + " rows.");
-            }
-            if (q.rows < *q.total) {
-                status = 206;
-            }
-        }
-        res_.set_header("Content-Range", contentRange(offset, q.rows, q.total));
-        setApplied(prefer);
-        if (procedureSingle && !wantsSingular(req_)) {
-            // A procedure returning one composite answers the object itself.
-            Json rowsJson = Json::parse(q.body);
-            res_.status = 200;
-            res_.set_content(rowsJson.empty() ? "null" : rowsJson[0].dump(),
-                             "application/json; charset=utf-8");
-            return;
-        }
-        sendRows(res_, status, q, singular, req_.method != "HEAD");
-    }
-
-    void setApplied(const Prefer &prefer)
-    {
-        if (!prefer.applied.empty()) {
-            res_.set_header("Preference-Applied", Plan::joinList(prefer.applied, ", "));
-        }
-    }
-
-    // Runs a data-changing statement whose RETURNING rows are exposed as pgrst_affected.
-    void write(Node &node, const std::string &cte, int okStatus, int emptyStatus)
-    {
-        const Prefer prefer = parsePrefer(req_);
-        const bool singular = wantsSingular(req_);
-        node.source = "pgrst_affected";
-        const std::string sql = "WITH pgrst_affected AS (" + cte +
-                                ") SELECT coalesce(json_agg(_s.j), "
-                                "'[]')::text, count(*), NULL::bigint FROM (SELECT " +
-                                plan_.rowExpr(node) + " AS j FROM pgrst_affected " + node.alias +
-                                plan_.orderLimit(node) + ") _s";
-        Tx tx(app_.api);
-        beginRequest(tx, caller_, req_);
-        const QueryResult q = runQuery(tx, sql, plan_.params);
-        if (singular && q.rows != 1) {
-            tx.rollback(); // the write is undone when the single-row promise fails
-            sendRows(res_, 200, q, true, true);
-            return;
-        }
-        if (prefer.rollback) {
-            tx.rollback();
-        } else {
-            tx.commit();
-        }
-        setApplied(prefer);
-        res_.set_header("Content-Range",
-                        req_.method == "POST" ? std::string("*/*") : contentRange(0, q.rows, {}));
-        if (prefer.ret == "representation") {
-            sendRows(res_, okStatus, q, singular, true);
-        } else {
-            res_.status = emptyStatus;
-        }
-    }
-
-    void requireFilters(const Node &node, const char *verb)
-    {
-        if (node.conds.empty()) {
-            throw pgrstError(400, "21000", std::string(verb) + " requires a WHERE clause", nullptr,
-                             "Add a filter, e.g. ?id=eq.<value>");
-        }
-    }
-
-    // JSON objects and arrays only fit json and array columns; elsewhere they are wrong types.
-    static void checkValueTypes(const Relation &rel, const Json &row)
-    {
-        for (const auto &[key, value] : row.items()) {
-            const Column *c = rel.find(key);
-            if (!c || !(value.is_object() || value.is_array())) {
-                continue;
-            }
-            const bool fits = c->type == "json" || c->type == "jsonb" ||
-                              (c->type.size() > 2 && c->type.ends_with("[]") && value.is_array());
-            if (!fits) {
-                throw pgrstError(400, "22P02",
-                                 "invalid input syntax for type " + c->type + ": " + value.dump(),
-                                 "Column \"" + key + "\" does not take a JSON " +
-                                     (value.is_object() ? "object" : "array"));
-            }
-        }
-    }
-
-    std::vector<std::string> checkedColumns(const Relation &rel,
-                                            const std::vector<std::string> &names)
-    {
-        std::vector<std::string> out;
-        for (const auto &n : names) {
-            if (!rel.find(n)) {
-                throw pgrstError(400, "PGRST204",
-                                 "Could not find the '" + n + "' column of '" + rel.name +
-                                     "' in the schema cache");
-            }
-            out.push_back(quoteIdent(n));
-        }
-        return out;
-    }
-
-    void update(const Relation &rel)
-    {
-        const Json body = parseBodyJson(req_);
-        if (!body.is_object()) {
+    std::set<std::string> seen(keys.begin(), keys.end());
+    for (const auto &row : body) {
+        if (!row.is_object()) {
             throw pgrstError(400, "PGRST102", "Empty or invalid json",
-                             "A PATCH body must be a JSON object");
+                             "All elements of the array must be objects");
         }
-        auto node = plan_.tableNode(rel, "public." + quoteIdent(rel.name));
-        planNode(*node, {});
-        requireFilters(*node, "UPDATE");
-        std::vector<std::string> keys;
-        for (const auto &[key, value] : body.items()) {
-            keys.push_back(key);
-        }
-        const auto cols = checkedColumns(rel, keys);
-        checkValueTypes(rel, body);
-        if (cols.empty()) {
-            // Nothing to change: answer like an update that matched no rows.
-            res_.set_header("Content-Range", "*/*");
-            if (parsePrefer(req_).ret == "representation") {
-                sendJson(res_, 200, Json::array());
-            } else {
-                res_.status = 204;
-            }
-            return;
-        }
-        std::vector<std::string> sets;
-        for (const auto &c : cols) {
-            sets.push_back(c + " = _body." + c);
-        }
-        const std::string bodyParam = plan_.param(body.dump());
-        const std::string cte = "UPDATE public." + quoteIdent(rel.name) + " " + node->alias +
-                                " SET " + Plan::joinList(sets, ", ") +
-                                " FROM (SELECT * FROM json_populate_record(NULL::public." +
-                                quoteIdent(rel.name) + ", " + bodyParam + "::json)) _body" +
-                                plan_.whereClause(*node) + " RETURNING " + node->alias + ".*";
-        node->conds.clear();
-        stripForReturn(*node);
-        write(*node, cte, 200, 204);
-    }
-
-    void remove(const Relation &rel)
-    {
-        auto node = plan_.tableNode(rel, "public." + quoteIdent(rel.name));
-        planNode(*node, {});
-        requireFilters(*node, "DELETE");
-        const std::string cte = "DELETE FROM public." + quoteIdent(rel.name) + " " + node->alias +
-                                plan_.whereClause(*node) + " RETURNING " + node->alias + ".*";
-        stripForReturn(*node);
-        write(*node, cte, 200, 204);
-    }
-
-    void insert(const Relation &rel)
-    {
-        Json body = parseBodyJson(req_);
-        if (body.is_object()) {
-            body = Json::array({body});
-        }
-        if (!body.is_array()) {
-            throw pgrstError(400, "PGRST102", "Empty or invalid json",
-                             "Expected a JSON object or an array of objects");
-        }
-        std::vector<std::string> keys;
-        if (req_.has_param("columns")) {
-            for (const auto &c : split(req_.get_param_value("columns"), ',')) {
-                std::string name = trim(c);
-                if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
-                    name = name.substr(1, name.size() - 2);
-                }
-                keys.push_back(name);
-            }
-        }
-        std::set<std::string> seen(keys.begin(), keys.end());
-        for (const auto &row : body) {
-            if (!row.is_object()) {
-                throw pgrstError(400, "PGRST102", "Empty or invalid json",
-                                 "All elements of the array must be objects");
-            }
-            if (!req_.has_param("columns")) {
-                for (const auto &[key, value] : row.items()) {
-                    if (seen.insert(key).second) {
-                        keys.push_back(key);
-                    }
-                }
-            }
-        }
-        const auto cols = checkedColumns(rel, keys);
-        for (const auto &row : body) {
-            checkValueTypes(rel, row);
-        }
-        auto node = plan_.tableNode(rel, "public." + quoteIdent(rel.name));
-        // Only select/order/limit apply to the inserted rows; filters make no sense here.
-        planNode(*node, {});
-        if (!node->conds.empty()) {
-            throw pgrstError(400, "PGRST100", "\"failed to parse filter\"",
-                             "Filters are not allowed on inserts");
-        }
-        const Prefer prefer = parsePrefer(req_);
-        std::string conflict;
-        if (!prefer.resolution.empty()) {
-            std::vector<std::string> target;
-            if (req_.has_param("on_conflict")) {
-                std::vector<std::string> names;
-                for (const auto &c : split(req_.get_param_value("on_conflict"), ',')) {
-                    names.push_back(trim(c));
-                }
-                target = checkedColumns(rel, names);
-            } else if (!rel.uniqueKeys.empty()) {
-                for (const auto &c : rel.uniqueKeys[0]) {
-                    target.push_back(quoteIdent(c));
-                }
-            }
-            if (target.empty()) {
-                throw pgrstError(400, "PGRST100", "\"failed to parse on_conflict\"",
-                                 "An upsert needs on_conflict or a primary key");
-            }
-            conflict = " ON CONFLICT (" + Plan::joinList(target, ", ") + ")";
-            std::vector<std::string> sets;
-            for (const auto &c : cols) {
-                sets.push_back(c + " = EXCLUDED." + c);
-            }
-            conflict += prefer.resolution == "merge-duplicates" && !sets.empty()
-                            ? " DO UPDATE SET " + Plan::joinList(sets, ", ")
-                            : std::string(" DO NOTHING");
-        }
-        std::string cte;
-        if (cols.empty()) {
-            // An object without keys inserts one row of defaults.
-            cte = "INSERT INTO public." + quoteIdent(rel.name) + " AS " + node->alias +
-                  " DEFAULT VALUES" + conflict + " RETURNING " + node->alias + ".*";
-            if (body.size() != 1) {
-                throw pgrstError(400, "PGRST102", "Empty or invalid json",
-                                 "Objects without keys can only be inserted one at a time");
-            }
-        } else {
-            const std::string bodyParam = plan_.param(body.dump());
-            cte = "INSERT INTO public." + quoteIdent(rel.name) + " AS " + node->alias + " (" +
-                  Plan::joinList(cols, ", ") + ") SELECT " + Plan::joinList(cols, ", ") +
-                  " FROM json_populate_recordset(NULL::public." + quoteIdent(rel.name) + ", " +
-                  bodyParam + "::json)" + conflict + " RETURNING " + node->alias + ".*";
-        }
-        stripForReturn(*node);
-        write(*node, cte, 201, 201);
-    }
-
-    // Filters were consumed by the statement; the RETURNING rows are shown as they are.
-    static void stripForReturn(Node &node)
-    {
-        node.conds.clear();
-        node.limit.reset();
-        node.offset.reset();
-    }
-
-    // ---- Procedures ----------------------------------------------------------------------
-
-    void rpc(const std::string &name)
-    {
-        if (req_.method != "POST" && req_.method != "GET" && req_.method != "HEAD") {
-            throw pgrstError(405, "PGRST101", "Only GET and POST are allowed on remote procedures");
-        }
-        Json args = Json::object();
-        std::set<std::string> argKeys;
-        if (req_.method == "POST") {
-            if (trim(req_.body).empty()) {
-                args = Json::object();
-            } else {
-                args = parseBodyJson(req_);
-                if (!args.is_object()) {
-                    throw pgrstError(400, "PGRST102", "Empty or invalid json",
-                                     "Arguments must be a JSON object of named arguments");
-                }
-            }
-        }
-        auto range = catalog_->procedures.equal_range(name);
-        const Procedure *proc = nullptr;
-        std::vector<std::string> given;
-        for (auto it = range.first; it != range.second && !proc; ++it) {
-            const Procedure &candidate = it->second;
-            std::set<std::string> names;
-            for (const auto &a : candidate.args) {
-                names.insert(a.name);
-            }
-            std::vector<std::string> keys;
-            if (req_.method == "POST") {
-                for (const auto &[key, value] : args.items()) {
+        if (!req_.has_param("columns")) {
+            for (const auto &[key, value] : row.items()) {
+                if (seen.insert(key).second) {
                     keys.push_back(key);
                 }
-            } else {
-                for (const auto &[key, value] : req_.params) {
-                    if (names.count(key)) {
-                        keys.push_back(key);
-                    }
-                }
             }
-            bool fits = true;
-            for (const auto &k : keys) {
-                fits = fits && names.count(k);
-            }
-            const size_t required = candidate.args.size() - static_cast<size_t>(candidate.defaults);
-            for (size_t i = 0; i < required; ++i) {
-                fits = fits &&
-                       std::find(keys.begin(), keys.end(), candidate.args[i].name) != keys.end();
-            }
-            if (fits) {
-                proc = &candidate;
-                given = keys;
-            }
-        }
-        if (!proc) {
-            std::vector<std::string> keys;
-            for (const auto &[key, value] : args.items()) {
-                keys.push_back(key);
-            }
-            throw pgrstError(404, "PGRST202",
-                             "Could not find the function public." + name +
-                                 (keys.empty() ? std::string(" without parameters")
-                                               : "(" + Plan::joinList(keys, ", ") + ")") +
-                                 " in the schema cache",
-                             "Searched for the function public." + name +
-                                 " with the given named arguments, but no matches were found "
-                                 "in the schema cache.");
-        }
-        if (req_.method != "POST") {
-            for (const auto &k : given) {
-                args[k] = req_.get_param_value(k.c_str());
-            }
-            argKeys.insert(given.begin(), given.end());
-        }
-
-        std::vector<std::string> defs;
-        std::vector<std::string> named;
-        for (const auto &a : proc->args) {
-            if (std::find(given.begin(), given.end(), a.name) == given.end()) {
-                continue;
-            }
-            defs.push_back(quoteIdent(a.name) + " " + a.type);
-            named.push_back(quoteIdent(a.name) + " := _a." + quoteIdent(a.name));
-        }
-        const std::string fromArgs = defs.empty()
-                                         ? std::string("(SELECT 1) _a")
-                                         : "json_to_record(" + plan_.param(args.dump()) +
-                                               "::json) AS _a(" + Plan::joinList(defs, ", ") + ")";
-        const std::string call =
-            "public." + quoteIdent(proc->name) + "(" + Plan::joinList(named, ", ") + ")";
-        const bool readOnly = req_.method != "POST";
-
-        if (proc->returnsRows) {
-            Relation shape;
-            shape.name = proc->name;
-            shape.columns = proc->resultColumns;
-            auto node = plan_.tableNode(shape, "(SELECT _r.* FROM " + fromArgs + ", LATERAL " +
-                                                   call + " _r)");
-            node->table = proc->resultTable;
-            planNode(*node, argKeys);
-            if (readOnly) {
-                readNode(*node, !proc->returnsSet);
-            } else {
-                runProcedureRows(*node, !proc->returnsSet);
-            }
-            return;
-        }
-        std::string sql;
-        if (proc->returnsVoid) {
-            sql = "SELECT " + call + " FROM " + fromArgs;
-        } else if (proc->returnsSet) {
-            sql = "SELECT coalesce(json_agg(_r.v), '[]')::text FROM " + fromArgs + ", LATERAL " +
-                  call + " AS _r(v)";
-        } else {
-            sql = "SELECT coalesce(to_json(" + call + ")::text, 'null') FROM " + fromArgs;
-        }
-        Tx tx(app_.api, readOnly);
-        beginRequest(tx, caller_, req_);
-        auto r = tx.exec(sql, plan_.params);
-        const Prefer prefer = parsePrefer(req_);
-        if (prefer.rollback) {
-            tx.rollback();
-        } else {
-            tx.commit();
-        }
-        setApplied(prefer);
-        if (proc->returnsVoid) {
-            res_.status = 204;
-            return;
-        }
-        res_.status = 200;
-        if (req_.method != "HEAD") {
-            res_.set_content(r.get(0, 0), "application/json; charset=utf-8");
         }
     }
-
-    // A POSTed procedure returning rows: run in a read-write transaction, then shape the rows.
-    void runProcedureRows(Node &node, bool single)
-    {
-        const Prefer prefer = parsePrefer(req_);
-        const bool singular = wantsSingular(req_);
-        const std::string sql =
-            "SELECT coalesce(json_agg(_s.j), '[]')::text, count(*), NULL::bigint "
-            "FROM (SELECT " +
-            plan_.rowExpr(node) + " AS j FROM " + node.source + " " + node.alias +
-            plan_.whereClause(node) + plan_.orderLimit(node) + ") _s";
-        Tx tx(app_.api);
-        beginRequest(tx, caller_, req_);
-        const QueryResult q = runQuery(tx, sql, plan_.params);
-        if (singular && q.rows != 1) {
-            tx.rollback();
-            sendRows(res_, 200, q, true, true);
-            return;
-        }
-        if (prefer.rollback) {
-            tx.rollback();
-        } else {
-            tx.commit();
-        }
-        setApplied(prefer);
-        if (single && !singular) {
-            Json rows = Json::parse(q.body);
-            sendJson(res_, 200, rows.empty() ? Json(nullptr) : rows[0]);
-            return;
-        }
-        res_.set_header("Content-Range", contentRange(0, q.rows, {}));
-        sendRows(res_, 200, q, singular, true);
+    const auto cols = checkedColumns(rel, keys);
+    for (const auto &row : body) {
+        checkValueTypes(rel, row);
     }
-};
+    auto node = plan_.tableNode(rel, "public." + quoteIdent(rel.name));
+    // Only select/order/limit apply to the inserted rows; filters make no sense here.
+    planNode(*node, {});
+    if (!node->conds.empty()) {
+        throw pgrstError(400, "PGRST100", "\"failed to parse filter\"",
+                         "Filters are not allowed on inserts");
+    }
+    const Prefer prefer = parsePrefer(req_);
+    std::string conflict;
+    if (!prefer.resolution.empty()) {
+        std::vector<std::string> target;
+        if (req_.has_param("on_conflict")) {
+            std::vector<std::string> names;
+            for (const auto &c : split(req_.get_param_value("on_conflict"), ',')) {
+                names.push_back(trim(c));
+            }
+            target = checkedColumns(rel, names);
+        } else if (!rel.uniqueKeys.empty()) {
+            for (const auto &c : rel.uniqueKeys[0]) {
+                target.push_back(quoteIdent(c));
+            }
+        }
+        if (target.empty()) {
+            throw pgrstError(400, "PGRST100", "\"failed to parse on_conflict\"",
+                             "An upsert needs on_conflict or a primary key");
+        }
+        conflict = " ON CONFLICT (" + Plan::joinList(target, ", ") + ")";
+        std::vector<std::string> sets;
+        for (const auto &c : cols) {
+            sets.push_back(c + " = EXCLUDED." + c);
+        }
+        conflict += prefer.resolution == "merge-duplicates" && !sets.empty()
+                        ? " DO UPDATE SET " + Plan::joinList(sets, ", ")
+                        : std::string(" DO NOTHING");
+    }
+    std::string cte;
+    if (cols.empty()) {
+        // An object without keys inserts one row of defaults.
+        cte = "INSERT INTO public." + quoteIdent(rel.name) + " AS " + node->alias +
+              " DEFAULT VALUES" + conflict + " RETURNING " + node->alias + ".*";
+        if (body.size() != 1) {
+            throw pgrstError(400, "PGRST102", "Empty or invalid json",
+                             "Objects without keys can only be inserted one at a time");
+        }
+    } else {
+        const std::string bodyParam = plan_.param(body.dump());
+        cte = "INSERT INTO public." + quoteIdent(rel.name) + " AS " + node->alias + " (" +
+              Plan::joinList(cols, ", ") + ") SELECT " + Plan::joinList(cols, ", ") +
+              " FROM json_populate_recordset(NULL::public." + quoteIdent(rel.name) + ", " +
+              bodyParam + "::json)" + conflict + " RETURNING " + node->alias + ".*";
+    }
+    stripForReturn(*node);
+    write(*node, cte, 201, 201);
+}
+
+void RestHandler::stripForReturn(Node &node)
+{
+    node.conds.clear();
+    node.limit.reset();
+    node.offset.reset();
+}
 
 void handle(App &app, const httplib::Request &req, httplib::Response &res)
 {
@@ -868,13 +642,15 @@ void handle(App &app, const httplib::Request &req, httplib::Response &res)
     }
 }
 
-} // namespace
+} // namespace lv::rest
+
+namespace lv {
 
 void registerRest(httplib::Server &server, App &app)
 {
     const std::string pattern = R"(/rest/v1/((?:rpc/)?[^/]+))";
     auto handler = [&app](const httplib::Request &req, httplib::Response &res) {
-        handle(app, req, res);
+        rest::handle(app, req, res);
     };
     server.Get(pattern, handler);
     server.Post(pattern, handler);
