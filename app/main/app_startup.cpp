@@ -3,8 +3,10 @@
 #include "config/app_settings.h"
 #include "main/app_info.h"
 #include "main/app_runtime.h"
+#include "services/client_context_service.h"
 #include "services/image_cache.h"
 #include "services/notification_service.h"
+#include "services/supabase_service.h"
 
 #include <QLoggingCategory>
 
@@ -47,7 +49,14 @@ StartupHooks StartupHooks::defaults()
     };
     hooks.initBackend = []() -> QCoro::Task<> { co_return; };
     hooks.initStorage = []() -> QCoro::Task<> { co_return; };
-    hooks.reportClientContext = []() -> QCoro::Task<> { co_return; };
+    hooks.reportClientContext = []() -> QCoro::Task<> {
+        // Collection first, so the report and any later one share one collection.
+        co_await ClientContextService::instance().init();
+        const std::optional<QString> userId = SupabaseService::instance().userId();
+        if (userId)
+            co_await ClientContextService::instance().push(QStringLiteral("app_start"),
+                                                           std::nullopt, userId);
+    };
     hooks.setImageCacheLimits = []() -> QCoro::Task<> {
         ImageCache::instance().setLimits(kImageCacheMaxEntries, kImageCacheMaxBytes);
         co_return;
