@@ -62,10 +62,12 @@ Store &store()
     return *instance;
 }
 
+#ifdef Q_OS_UNIX
 QString errnoText(int code)
 {
     return qt_error_string(code);
 }
+#endif
 
 QString syncFolder(const QString &folder)
 {
