@@ -1,5 +1,7 @@
 #include "utils/helpers.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QTest>
 #include <QTimeZone>
 
@@ -196,6 +198,22 @@ private Q_SLOTS:
         QFETCH(QString, uri);
         QFETCH(std::optional<QString>, expected);
         QCOMPARE(Helpers::extractInviteCode(QUrl(uri), u"lumivast.app"_s), expected);
+    }
+
+    void qmlSingleton()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/"_s);
+        QQmlComponent component(&engine);
+        component.setData(
+            "import QtQml\nimport Lumivast\nQtObject {\n"
+            "    property string date: Helpers.formatDate(new Date(2025, 2, 5, 9, 0))\n"
+            "    property string base: Helpers.basename('C:\\\\a\\\\b.jpg')\n}\n",
+            QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("date").toString(), u"Mar 5, 2025"_s);
+        QCOMPARE(object->property("base").toString(), u"b.jpg"_s);
     }
 
     void inviteUrlRoundTrip()
