@@ -6,6 +6,7 @@
 #include "services/client_context_service.h"
 #include "services/image_cache.h"
 #include "services/notification_service.h"
+#include "services/storage_service.h"
 #include "services/supabase_service.h"
 
 #include <QLoggingCategory>
@@ -47,8 +48,13 @@ StartupHooks StartupHooks::defaults()
         NotificationService::initializeApp(settings.pushOptions());
         co_return;
     };
-    hooks.initBackend = []() -> QCoro::Task<> { co_return; };
-    hooks.initStorage = []() -> QCoro::Task<> { co_return; };
+    hooks.initBackend = []() -> QCoro::Task<> {
+        co_await SupabaseService::instance().initialize(SupabaseService::defaultOptions());
+    };
+    hooks.initStorage = []() -> QCoro::Task<> {
+        StorageService::init();
+        co_return;
+    };
     hooks.reportClientContext = []() -> QCoro::Task<> {
         // Collection first, so the report and any later one share one collection.
         co_await ClientContextService::instance().init();
