@@ -25,7 +25,7 @@ Item {
         light: AppTheme.surfaceRaised
         midlight: AppTheme.surfaceRaised
         mid: AppTheme.textFaint
-        dark: AppTheme.primary
+        dark: AppTheme.textFaint
         shadow: "black"
         link: AppTheme.secondary
         linkVisited: AppTheme.tertiary

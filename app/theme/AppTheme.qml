@@ -32,6 +32,7 @@ QtObject {
     readonly property string fontFamily: ThemeAssets.bodyFamily
     readonly property string displayFamily: ThemeAssets.displayFamily
     readonly property string iconFamily: ThemeAssets.iconFamily
+    readonly property int displayWeight: Font.Bold
     readonly property int fontCaption: 12
     readonly property int fontBodySmall: 13
     readonly property int fontBody: 14

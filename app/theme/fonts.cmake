@@ -1,10 +1,10 @@
 # Bundles the app's fonts into its resources under :/fonts. They come from Debian's
 # fonts-inter, fonts-bebas-neue and fonts-material-design-icons-iconfont at build time and are
-# never committed.
+# never committed. Debian splits Bebas Neue into weights; its Bold is the classic display face.
 set(LUMIVAST_FONT_DIRS /usr/share/fonts CACHE PATH "Where the font packages installed their files")
 set(lumivast_font_files
     Inter-Regular.otf Inter-Medium.otf Inter-SemiBold.otf Inter-Bold.otf
-    BebasNeue-Regular.otf
+    BebasNeue-Bold.otf
     MaterialIcons-Regular.ttf)
 
 set(font_dir ${CMAKE_CURRENT_BINARY_DIR}/fonts)

@@ -116,6 +116,7 @@ Popup {
             text: dialog.title
             color: AppTheme.textPrimary
             font.family: AppTheme.displayFamily
+            font.weight: AppTheme.displayWeight
             font.pixelSize: AppTheme.fontDialogTitle
             font.letterSpacing: AppTheme.dialogTitleSpacing
             elide: Text.ElideRight

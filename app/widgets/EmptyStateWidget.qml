@@ -49,6 +49,7 @@ Item {
             text: root.title
             elide: Text.ElideRight
             font.family: AppTheme.displayFamily
+            font.weight: AppTheme.displayWeight
             font.pixelSize: AppTheme.fontDialogTitle
             font.letterSpacing: AppTheme.dialogTitleSpacing
         }

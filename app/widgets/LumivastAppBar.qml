@@ -53,7 +53,7 @@ Item {
         font.family: AppTheme.displayFamily
         font.pixelSize: AppTheme.fontAppBarTitle
         font.letterSpacing: AppTheme.appBarTitleSpacing
-        font.bold: true
+        font.weight: AppTheme.displayWeight
         elide: Text.ElideRight
         maximumLineCount: 1
     }

@@ -60,6 +60,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "LUMIVAST"
             font.family: AppTheme.displayFamily
+            font.weight: AppTheme.displayWeight
             font.pixelSize: 44
             font.letterSpacing: 6
         }
