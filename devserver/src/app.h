@@ -7,6 +7,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <shared_mutex>
 
 namespace lv {
 
@@ -57,11 +58,18 @@ struct App
     SmsLimiter sms;
 
     App(Config c);
+
+    // Requests share the database; a reset has it alone, since emptying tables under running
+    // transactions deadlocks.
+    std::shared_lock<std::shared_mutex> shareDatabase() { return std::shared_lock(databaseGate_); }
+    std::unique_lock<std::shared_mutex> ownDatabase() { return std::unique_lock(databaseGate_); }
+
     std::shared_ptr<const Catalog> catalog() const;
     void reloadCatalog();
     std::string issuer() const;
 
 private:
+    std::shared_mutex databaseGate_;
     mutable std::mutex catalogMutex_;
     std::shared_ptr<const Catalog> catalog_;
 };

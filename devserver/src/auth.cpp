@@ -138,6 +138,7 @@ TokenUser requireUser(App &app, const httplib::Request &req, Tx &tx)
 template<typename Fn>
 void guarded(App &app, const httplib::Request &req, httplib::Response &res, Fn fn)
 {
+    const auto gate = app.shareDatabase();
     try {
         requireApiKey(app, req);
         if (req.body.size() > static_cast<size_t>(app.settings.get().max_body_bytes)) {

@@ -45,6 +45,7 @@ void guarded(httplib::Response &res, Fn fn)
 
 void getOtp(App &app, const httplib::Request &req, httplib::Response &res)
 {
+    const auto gate = app.shareDatabase();
     const std::string phone = normalizePhone(req.get_param_value("phone"));
     if (phone.empty()) {
         throw devError(400, "phone must be an E.164 number (send \"+\" as %2B)");
@@ -67,6 +68,7 @@ void getOtp(App &app, const httplib::Request &req, httplib::Response &res)
 
 void reset(App &app, httplib::Response &res)
 {
+    const auto gate = app.ownDatabase();
     Tx tx(app.admin);
     tx.exec("SELECT devserver.reset()");
     tx.commit();

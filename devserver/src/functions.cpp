@@ -166,6 +166,7 @@ namespace {
 
 void invoke(App &app, const httplib::Request &req, httplib::Response &res)
 {
+    const auto gate = app.shareDatabase();
     try {
         requireApiKey(app, req);
         const std::string name = req.matches[1];

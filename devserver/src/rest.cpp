@@ -623,6 +623,7 @@ void RestHandler::stripForReturn(Node &node)
 
 void handle(App &app, const httplib::Request &req, httplib::Response &res)
 {
+    const auto gate = app.shareDatabase();
     RestHandler handler(app, req, res);
     try {
         handler.run();

@@ -3,6 +3,7 @@ answers with a 2xx/3xx/4xx status, 4xx answers carry a JSON object, and the seed
 
 import json
 import random
+import threading
 import unittest
 
 from devserver_client import (ANON, ASHA, AUTH_HEADERS, SERVICE, DevserverTestCase, call, q,
@@ -78,6 +79,40 @@ class RandomRequests(DevserverTestCase):
             r = call(method, path, None if raw is not None else body, raw=raw,
                      token=rng.choice(tokens), headers=rng.choice([{}, AUTH_HEADERS]))
             self.check(r, (method, path, body, raw))
+
+
+class ConcurrentResets(DevserverTestCase):
+    """Clients fire requests without waiting (reports, token refresh) while a test resets."""
+
+    def test_resets_amid_traffic_neither_fail_nor_deadlock(self):
+        failures = []
+        token = user_token(ASHA[0])
+        requests = [
+            lambda i: call("GET", "/rest/v1/users?select=*,client_context_reports(*)",
+                           token=token),
+            lambda i: call("PATCH", "/rest/v1/users?user_id=eq." + ASHA[0], {"name": f"N{i}"},
+                           token=token),
+            lambda i: call("POST", "/rest/v1/rpc/ensure_self_user", {}, token=token),
+            lambda i: call("POST", "/auth/v1/otp", {"phone": f"+1555555{i:04d}"}),
+            lambda i: call("POST", "/functions/v1/client-context-write",
+                           {"platform": "windows", "trigger_source": "t", "user_id": ASHA[0]},
+                           token=token),
+            lambda i: call("POST", "/dev/reset", apikey=None),
+        ]
+
+        def worker(n):
+            rng = random.Random(n)
+            for i in range(30):
+                r = rng.choice(requests)(n * 100 + i)
+                if r.status >= 500:
+                    failures.append(r)
+
+        threads = [threading.Thread(target=worker, args=(n,)) for n in range(8)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        self.assertEqual(failures, [])
 
 
 if __name__ == "__main__":
