@@ -190,7 +190,10 @@ void sendOtp(App &app, const httplib::Request &req, httplib::Response &res)
     const RuntimeSettings s = app.settings.get();
 
     Tx tx(app.admin);
-    auto user = tx.exec("SELECT id FROM auth.users WHERE phone = $1 FOR UPDATE", {phone});
+    // Codes for one phone are handed out one at a time: concurrent first codes would both
+    // create the user, and the resend limit would see neither.
+    tx.exec("SELECT pg_advisory_xact_lock(hashtext('otp:' || $1))", {phone});
+    auto user = tx.exec("SELECT id FROM auth.users WHERE phone = $1", {phone});
     std::string userId;
     if (user.rows() == 0) {
         if (createUser && !createUser->get<bool>()) {
@@ -204,9 +207,10 @@ void sendOtp(App &app, const httplib::Request &req, httplib::Response &res)
     } else {
         userId = user.get(0, 0);
     }
-    auto last = tx.exec("SELECT ceil($2::int - extract(epoch FROM now() - sent_at))::int "
-                        "FROM auth.one_time_codes WHERE phone = $1 "
-                        "AND sent_at > now() - make_interval(secs => $2::int)",
+    auto last = tx.exec("SELECT greatest(1, ceil($2::int - extract(epoch FROM "
+                        "clock_timestamp() - sent_at)))::int FROM auth.one_time_codes "
+                        "WHERE phone = $1 AND $2::int > 0 "
+                        "AND sent_at > clock_timestamp() - make_interval(secs => $2::int)",
                         {phone, std::to_string(s.sms_resend_interval_seconds)});
     if (last.rows() > 0) {
         throw authError(req, 429, "over_sms_send_rate_limit",

@@ -115,5 +115,23 @@ class ConcurrentResets(DevserverTestCase):
         self.assertEqual(failures, [])
 
 
+    def test_concurrent_first_codes_for_one_phone(self):
+        phone = "+15555550999"
+        for interval, expected in ((0, [200] * 8), (60, [200] + [429] * 7)):
+            with self.subTest(interval=interval):
+                self.setUp()
+                settings(sms_resend_interval_seconds=interval)
+                statuses = []
+                threads = [threading.Thread(target=lambda: statuses.append(
+                    call("POST", "/auth/v1/otp", {"phone": phone}).status)) for _ in range(8)]
+                for t in threads:
+                    t.start()
+                for t in threads:
+                    t.join()
+                self.assertEqual(sorted(statuses), expected)
+                r = call("GET", "/dev/otp?phone=" + q(phone), apikey=None)
+                self.assertStatus(r, 200)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
