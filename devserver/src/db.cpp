@@ -73,7 +73,11 @@ Pool::Lease::~Lease()
 {
     if (conn_ && conn_->healthy()) {
         std::lock_guard lock(pool_.mutex_);
-        pool_.idle_.push_back(std::move(conn_));
+        // Bursts may open many connections; only a few stay, so that two pools and psql
+        // sessions fit the cluster's connection limit.
+        if (pool_.idle_.size() < kMaxIdle) {
+            pool_.idle_.push_back(std::move(conn_));
+        }
     }
 }
 

@@ -94,6 +94,7 @@ public:
     void clear();
 
 private:
+    static constexpr size_t kMaxIdle = 16;
     std::string conninfo_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<PgConn>> idle_;
