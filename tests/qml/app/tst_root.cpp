@@ -8,6 +8,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 class TestRoot : public QObject
 {
     Q_OBJECT
