@@ -5,6 +5,8 @@
 #include "range_header.h"
 #include "rest.h"
 
+#include <sys/socket.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -70,6 +72,14 @@ int main(int argc, char **argv)
     server.set_tcp_nodelay(true);
     server.set_payload_max_length(64 * 1024 * 1024);
 
+    // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a
+    // second server share the port silently.
+    int listenSocket = -1;
+    server.set_socket_options([&listenSocket](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listenSocket = sock;
+    });
     server.set_pre_routing_handler([&app](const httplib::Request &req, httplib::Response &res) {
         if (app.config.dev && applyFault(app, req, res)) {
             return httplib::Server::HandlerResponse::Handled;
@@ -128,11 +138,27 @@ int main(int argc, char **argv)
     });
     stopper.detach();
 
-    logLine("[startup] listening on http://" + config.host + ":" + std::to_string(config.port) +
-            (config.dev ? " (dev mode)" : ""));
-    if (!server.listen(config.host, config.port)) {
+    // A server that just stopped may still hold the port for a moment.
+    bool bound = false;
+    for (int attempt = 0; attempt < 30 && !bound; ++attempt) {
+        bound = server.bind_to_port(config.host, config.port);
+        if (!bound) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    if (!bound) {
         std::cerr << "lumivast-devserver: cannot listen on " << config.host << ":" << config.port
                   << std::endl;
+        return 1;
+    }
+    // The library listens with a backlog of 5; bursts of new connections (a client opening its
+    // parallel connections, tests) would otherwise wait for SYN retransmits.
+    if (listenSocket >= 0) {
+        ::listen(listenSocket, 128);
+    }
+    logLine("[startup] listening on http://" + config.host + ":" + std::to_string(config.port) +
+            (config.dev ? " (dev mode)" : ""));
+    if (!server.listen_after_bind()) {
         return 1;
     }
     logLine("[shutdown] stopped");

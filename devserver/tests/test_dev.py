@@ -214,5 +214,15 @@ class WithoutDevMode(unittest.TestCase):
         self.assertNotRegex(log, r"15555550177 via sms: \d")
 
 
+    def test_a_second_server_cannot_share_the_port(self):
+        proc = subprocess.run([os.environ["LUMIVAST_DEVSERVER_BIN"], "--port", str(_url.port),
+                               "--pg-port", os.environ.get("LUMIVAST_DEVSERVER_PG_PORT",
+                                                           "54322")],
+                              capture_output=True, text=True, timeout=30)
+        self.assertEqual(proc.returncode, 1)
+        self.assertIn(f"cannot listen on 127.0.0.1:{_url.port}", proc.stderr)
+        self.assertEqual(call("GET", "/health", apikey=None).status, 200)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
