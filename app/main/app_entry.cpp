@@ -1,6 +1,7 @@
 // The app module's entry point, called by the host once its window and engine exist.
 #include "main/app_runtime.h"
 #include "main/app_startup.h"
+#include "main/auth_state_listener.h"
 #include "main/focus_dismiss_filter.h"
 
 #include <engine/app_entry.h>
@@ -38,6 +39,7 @@ bool showRoot(const engine::AppEntryContext &context, QString *error)
     QObject::connect(content, &QQuickItem::heightChanged, root,
                      [root, content] { root->setHeight(content->height()); });
     new FocusDismissFilter(context.window);
+    new AuthStateListener(root);
     return true;
 }
 

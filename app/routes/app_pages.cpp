@@ -7,11 +7,26 @@ QUrl view(const char *path)
     return QUrl(QStringLiteral("qrc:/Lumivast/views/") + QLatin1String(path));
 }
 
+RoutePage mobileOnly(const char *name, const char *notice)
+{
+    return {QLatin1String(name), view("desktop/widgets/DesktopMobileOnlyRedirect.qml"), true,
+            {{QStringLiteral("notice"), QLatin1String(notice)}}};
+}
+
 QList<RoutePage> buildRoutes()
 {
-    // Screens join this table as they are built; a name missing here opens "/notfound".
+    // Later screens join at their place in this order:
+    //   "/welcome", "/otp" (before "/qr-scanner"), "/home", then "/invite",
+    //   "/group-settings" (before "/selfie"), "/profile", "/group-detail", "/section-view-all",
+    //   "/folder-photos", "/upload-status" (before "/premium"), then after it "/onboarding",
+    //   "/active-events", "/transactions", "/subscription-detail", "/upload-quality",
+    //   "/watermark", "/credit-detail", "/notifications", "/all-members".
+    // A name missing here opens "/notfound".
     return {
         {AppPages::kSplash, view("desktop/DesktopSplashView.qml"), false, {}},
+        mobileOnly("/qr-scanner", "QR scanner is available on mobile"),
+        mobileOnly("/selfie", "Selfie matching is available on mobile"),
+        mobileOnly("/premium", "Subscriptions are available on the mobile app"),
         {AppPages::kNotFound, view("desktop/DesktopSplashView.qml"), false, {}},
     };
 }

@@ -30,9 +30,9 @@ Navigator *Navigator::create(QQmlEngine *, QJSEngine *)
 Navigator::Entry Navigator::resolve(const QString &name, const QVariantMap &arguments) const
 {
     if (AppPages::find(name))
-        return {name, arguments};
+        return {name, arguments, name};
     qCDebug(lcNavigator) << "[Navigator] unknown route" << name << "-> /notfound";
-    return {AppPages::kNotFound, arguments};
+    return {AppPages::kNotFound, arguments, name};
 }
 
 void Navigator::push(const QString &name, const QVariantMap &arguments)
@@ -73,7 +73,7 @@ bool Navigator::pop()
 void Navigator::popUntil(const QString &name)
 {
     int count = 0;
-    while (m_stack.size() > 1 && m_stack.last().name != name) {
+    while (m_stack.size() > 1 && m_stack.last().requested != name) {
         m_stack.removeLast();
         ++count;
     }
@@ -98,6 +98,19 @@ QStringList Navigator::routeNames() const
     QStringList names;
     for (const auto &entry : m_stack)
         names.append(entry.name);
+    return names;
+}
+
+QString Navigator::requestedRoute() const
+{
+    return m_stack.isEmpty() ? QString() : m_stack.last().requested;
+}
+
+QStringList Navigator::requestedRouteNames() const
+{
+    QStringList names;
+    for (const auto &entry : m_stack)
+        names.append(entry.requested);
     return names;
 }
 

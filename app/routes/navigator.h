@@ -13,6 +13,7 @@ class Navigator final : public QObject
     QML_SINGLETON
     Q_PROPERTY(QString currentRoute READ currentRoute NOTIFY currentRouteChanged)
     Q_PROPERTY(QVariantMap currentArguments READ currentArguments NOTIFY currentRouteChanged)
+    Q_PROPERTY(QString requestedRoute READ requestedRoute NOTIFY currentRouteChanged)
     Q_PROPERTY(int depth READ depth NOTIFY currentRouteChanged)
 
 public:
@@ -20,6 +21,8 @@ public:
     {
         QString name;
         QVariantMap arguments;
+        /// The name the caller asked for; differs from `name` only for "/notfound".
+        QString requested;
     };
 
     [[nodiscard]] static Navigator &instance();
@@ -39,6 +42,10 @@ public:
     [[nodiscard]] QVariantMap currentArguments() const;
     [[nodiscard]] int depth() const { return int(m_stack.size()); }
     [[nodiscard]] QStringList routeNames() const;
+    /// The top route as asked for: screens still missing from the table show "/notfound" but
+    /// keep their own name here, so route rules work before their screen exists.
+    [[nodiscard]] QString requestedRoute() const;
+    [[nodiscard]] QStringList requestedRouteNames() const;
 
     /// Data the view needs to build a page: url, eased, properties (route args merged in).
     Q_INVOKABLE QVariantMap pageFor(int index) const;

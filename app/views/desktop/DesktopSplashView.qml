@@ -8,6 +8,14 @@ Item {
 
     property string routeName
     property var routeArguments: ({})
+    readonly property alias controller: controller
+
+    SplashController {
+        id: controller
+    }
+
+    Component.onCompleted: controller.onInit()
+    Component.onDestruction: controller.onClose()
 
     Rectangle {
         anchors.fill: parent

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QQmlEngine>
+
+#include <optional>
+
+namespace QCoro {
+template<typename T>
+class Task;
+}
+
+/// The decisions of the desktop shell and its sidebar: where the entries lead, the sign-out
+/// flow, and the user card and version line, read from the cached user data and the package
+/// metadata when the sidebar is built.
+class DesktopShellController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool hasUserCard READ hasUserCard NOTIFY userCardChanged)
+    Q_PROPERTY(QString userInitial READ userInitial NOTIFY userCardChanged)
+    Q_PROPERTY(QString userName READ userName NOTIFY userCardChanged)
+    Q_PROPERTY(QString userEmail READ userEmail NOTIFY userCardChanged)
+    Q_PROPERTY(QString versionText READ versionText NOTIFY versionTextChanged)
+    Q_PROPERTY(bool signingOut READ signingOut NOTIFY signingOutChanged)
+
+public:
+    static constexpr int kDashboard = 0;
+    static constexpr int kSettings = 1;
+
+    struct UserCard
+    {
+        QString initial;
+        QString name;
+        QString email;
+    };
+
+    /// The card for cached user data: none without data; "?" and "User" for an empty name.
+    [[nodiscard]] static std::optional<UserCard>
+    userCardFor(const std::optional<QJsonObject> &userData);
+    /// "v" + version, or nothing while the package metadata is not read.
+    [[nodiscard]] static QString versionTextFor(const QString &version);
+
+    explicit DesktopShellController(QObject *parent = nullptr);
+
+    /// 0 (Dashboard): the whole stack becomes "/home" unless it is the current route.
+    /// 1 (Settings): "/profile" goes on top unless it is the current route. Others: nothing.
+    Q_INVOKABLE static void _onSidebarItemSelected(int index);
+    /// The sign-out confirmation's answer. True signs out, clears the local store and replaces
+    /// the stack with "/welcome"; false changes nothing.
+    Q_INVOKABLE void logoutAnswered(bool confirmed);
+    /// A mobile-only route's exit: the notice as an info toast titled "Desktop", then back one
+    /// route.
+    Q_INVOKABLE static void leaveMobileOnlyRoute(const QString &notice);
+    /// Reads the cached user data again.
+    Q_INVOKABLE void reloadUserCard();
+
+    [[nodiscard]] bool hasUserCard() const { return m_userCard.has_value(); }
+    [[nodiscard]] QString userInitial() const
+    {
+        return m_userCard ? m_userCard->initial : QString();
+    }
+    [[nodiscard]] QString userName() const { return m_userCard ? m_userCard->name : QString(); }
+    [[nodiscard]] QString userEmail() const { return m_userCard ? m_userCard->email : QString(); }
+    [[nodiscard]] QString versionText() const;
+    [[nodiscard]] bool signingOut() const { return m_signingOut; }
+
+Q_SIGNALS:
+    void userCardChanged();
+    void versionTextChanged();
+    void signingOutChanged();
+    /// The sign-out flow has finished: signed out, store cleared, "/welcome" open.
+    void loggedOut();
+
+private:
+    QCoro::Task<void> signOutAndLeave();
+
+    std::optional<UserCard> m_userCard;
+    bool m_signingOut = false;
+};

@@ -1,0 +1,214 @@
+import QtQuick
+import QtQuick.Controls
+import Lumivast
+
+// The update notice over the current screen. A forced one cannot be closed (no barrier click,
+// no Escape, no "Later"); "Update Now" asks for the store and leaves the dialog open. Over a
+// window wider than 600 it is the 420-wide desktop card, otherwise the narrower one.
+Popup {
+    id: dialog
+
+    property bool isForced: false
+    property string message
+    property string storeUrl
+    property string currentVersion
+    property string latestVersion
+    readonly property bool wide: (dialog.parent ? dialog.parent.width : 0) > 600
+
+    /// "Update Now": the store address to open.
+    signal updateRequested(string url)
+
+    anchors.centerIn: parent
+    width: dialog.wide ? 420 : Math.min(340, (dialog.parent ? dialog.parent.width : 340) - 2 * AppSpacing.md)
+    modal: true
+    focus: true
+    padding: dialog.wide ? AppSpacing.xl : AppSpacing.lg
+    closePolicy: dialog.isForced ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.6)
+        Accessible.name: "ForceUpdate"
+
+        Behavior on opacity {
+            NumberAnimation {
+                duration: 400
+            }
+        }
+    }
+
+    enter: Transition {
+        ParallelAnimation {
+            NumberAnimation {
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: 400
+                easing.type: Easing.OutCubic
+            }
+            NumberAnimation {
+                property: "scale"
+                from: 0.9
+                to: 1
+                duration: 400
+                easing.type: Easing.OutBack
+            }
+        }
+    }
+    exit: Transition {
+        NumberAnimation {
+            property: "opacity"
+            from: 1
+            to: 0
+            duration: 200
+        }
+    }
+
+    background: Rectangle {
+        color: AppTheme.dialogColor
+        radius: dialog.wide ? AppTheme.dialogRadius : AppRadius.xl
+        border.width: 1
+        border.color: Qt.rgba(0, 1, 0.53, 0.20)
+    }
+
+    contentItem: Column {
+        spacing: AppSpacing.md
+
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 80
+            height: 80
+            radius: AppRadius.xl
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop {
+                    position: 0
+                    color: Qt.rgba(0, 1, 0.53, 0.18)
+                }
+                GradientStop {
+                    position: 1
+                    color: Qt.rgba(0, 0.83, 1, 0.18)
+                }
+            }
+            border.width: 1
+            border.color: Qt.rgba(0, 1, 0.53, 0.3)
+
+            Icon {
+                anchors.centerIn: parent
+                name: "system_update"
+                size: 40
+                color: AppTheme.primary
+            }
+        }
+
+        Column {
+            width: parent.width
+            spacing: AppSpacing.xs
+
+            GradientText {
+                objectName: "title"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: dialog.isForced ? "UPDATE REQUIRED" : "UPDATE AVAILABLE"
+                font.family: AppTheme.displayFamily
+                font.pixelSize: dialog.wide ? 32 : 28
+                font.letterSpacing: 2
+            }
+            Text {
+                objectName: "subtitle"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: dialog.isForced ? "Critical Update" : "New Version"
+                color: dialog.isForced ? AppTheme.warning : AppTheme.textSecondary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: AppTheme.fontBodySmall
+                font.weight: Font.DemiBold
+            }
+        }
+
+        Rectangle {
+            objectName: "versions"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: dialog.currentVersion !== "" || dialog.latestVersion !== ""
+            width: versionRow.implicitWidth + 2 * AppSpacing.md
+            height: 36
+            radius: AppRadius.md
+            color: AppTheme.surfaceRaised
+            border.width: 1
+            border.color: AppTheme.outline
+
+            Row {
+                id: versionRow
+                anchors.centerIn: parent
+                spacing: AppSpacing.sm
+
+                Text {
+                    objectName: "currentVersion"
+                    visible: dialog.currentVersion !== ""
+                    text: "v" + dialog.currentVersion
+                    color: AppTheme.textMuted
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: AppTheme.fontBodySmall
+                }
+                Icon {
+                    objectName: "versionArrow"
+                    visible: dialog.currentVersion !== "" && dialog.latestVersion !== ""
+                    name: "arrow_forward"
+                    size: 16
+                    color: AppTheme.textMuted
+                }
+                Text {
+                    objectName: "latestVersion"
+                    visible: dialog.latestVersion !== ""
+                    text: "v" + dialog.latestVersion
+                    color: AppTheme.primary
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: AppTheme.fontBodySmall
+                    font.weight: Font.DemiBold
+                }
+            }
+        }
+
+        Text {
+            objectName: "message"
+            width: parent.width
+            text: dialog.message
+            color: AppTheme.textSecondary
+            font.family: AppTheme.fontFamily
+            font.pixelSize: AppTheme.fontBody
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            lineHeight: 1.3
+        }
+
+        Item {
+            width: parent.width
+            height: AppSpacing.xs
+        }
+
+        PrimaryButton {
+            objectName: "updateNowButton"
+            width: parent.width
+            text: "Update Now"
+            icon: "download"
+            onClicked: dialog.updateRequested(dialog.storeUrl)
+        }
+
+        Text {
+            objectName: "laterButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: !dialog.isForced
+            text: "Later"
+            color: laterArea.containsMouse ? AppTheme.textPrimary : AppTheme.textMuted
+            font.family: AppTheme.fontFamily
+            font.pixelSize: AppTheme.fontBody
+            padding: AppSpacing.sm
+
+            MouseArea {
+                id: laterArea
+                anchors.fill: parent
+                enabled: !dialog.isForced
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: dialog.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,102 @@
+import QtQuick
+import Lumivast
+
+// One sidebar entry: icon and label. Selected: green label and icon, semi-bold, a faint green
+// fill and a green bar at the left edge. Otherwise grey (or its own colour) with a dark fill
+// while the mouse is over it.
+Item {
+    id: item
+
+    property string label
+    property string icon
+    property bool selected: false
+    property color color: AppTheme.textMuted
+    readonly property color foreground: item.selected ? AppTheme.primary : item.color
+    readonly property bool hovered: area.containsMouse
+
+    signal clicked
+
+    implicitWidth: 216
+    implicitHeight: 44
+
+    Rectangle {
+        id: fill
+        objectName: "fill"
+        anchors.fill: parent
+        radius: AppRadius.md
+        color: item.selected ? Qt.rgba(0, 1, 0.53, 0.10) : area.containsMouse ? "#111111" : "transparent"
+
+        Behavior on color {
+            ColorAnimation {
+                duration: item.selected ? 200 : 150
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "selectionBar"
+        anchors.left: parent.left
+        anchors.verticalCenter: parent.verticalCenter
+        width: 3
+        height: item.selected ? 20 : 0
+        radius: 1.5
+        color: AppTheme.primary
+        opacity: item.selected ? 1 : 0
+
+        Behavior on height {
+            NumberAnimation {
+                duration: 200
+                easing.type: Easing.OutCubic
+            }
+        }
+        Behavior on opacity {
+            NumberAnimation {
+                duration: 200
+            }
+        }
+    }
+
+    Row {
+        anchors.left: parent.left
+        anchors.leftMargin: AppSpacing.md
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: AppSpacing.sm + 4
+
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: item.icon
+            size: 20
+            color: item.foreground
+
+            Behavior on color {
+                ColorAnimation {
+                    duration: 200
+                }
+            }
+        }
+
+        Text {
+            objectName: "label"
+            anchors.verticalCenter: parent.verticalCenter
+            text: item.label
+            color: item.foreground
+            font.family: AppTheme.fontFamily
+            font.pixelSize: AppTheme.fontBody
+            font.weight: item.selected ? Font.DemiBold : Font.Normal
+
+            Behavior on color {
+                ColorAnimation {
+                    duration: 200
+                }
+            }
+        }
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: item.clicked()
+    }
+}

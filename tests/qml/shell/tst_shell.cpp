@@ -1,0 +1,98 @@
+#include "main/app_info.h"
+#include "routes/navigator.h"
+#include "services/storage_service.h"
+#include "theme/theme_assets.h"
+#include "utils/app_toast.h"
+
+#include <QJsonObject>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QTemporaryDir>
+#include <QtQuickTest>
+
+/// What the QML cases need from C++: the local store, the whole route stack and the toasts.
+class ShellTestSupport final : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void setUserData(const QVariantMap &data)
+    {
+        [[maybe_unused]] auto writing =
+            StorageService::setUserData(QJsonObject::fromVariantMap(data));
+        StorageService::flush();
+    }
+    Q_INVOKABLE void clearStore()
+    {
+        [[maybe_unused]] auto clearing = StorageService::clearAll();
+        StorageService::flush();
+    }
+    Q_INVOKABLE QVariant userData() const
+    {
+        const auto data = StorageService::getUserData();
+        return data ? QVariant(data->toVariantMap()) : QVariant();
+    }
+    Q_INVOKABLE void setStack(const QStringList &names)
+    {
+        auto &navigator = Navigator::instance();
+        navigator.replaceAll(names.first());
+        for (qsizetype i = 1; i < names.size(); ++i)
+            navigator.push(names.at(i));
+    }
+    Q_INVOKABLE QStringList requestedRoutes() const
+    {
+        return Navigator::instance().requestedRouteNames();
+    }
+    Q_INVOKABLE void setPackageInfo(const QString &version, const QString &build)
+    {
+        AppInfo::instance().setPackageInfo(version, build);
+    }
+    /// The live toasts as {kind, title, message}, newest first.
+    Q_INVOKABLE QVariantList toasts() const
+    {
+        auto &model = AppToast::instance();
+        QVariantList result;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex index = model.index(row);
+            result.append(
+                QVariantMap{{QStringLiteral("kind"), model.data(index, AppToast::KindRole)},
+                            {QStringLiteral("title"), model.data(index, AppToast::TitleRole)},
+                            {QStringLiteral("message"), model.data(index, AppToast::MessageRole)},
+                            {QStringLiteral("closing"), model.data(index, AppToast::ClosingRole)}});
+        }
+        return result;
+    }
+    Q_INVOKABLE void dismissToasts()
+    {
+        auto &model = AppToast::instance();
+        for (int row = 0; row < model.rowCount(); ++row)
+            model.dismiss(model.data(model.index(row), AppToast::ToastIdRole).toInt());
+    }
+};
+
+class Setup final : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void applicationAvailable()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        ThemeAssets::loadFonts();
+        StorageService::init(m_dataDir.path());
+    }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->rootContext()->setContextProperty(QStringLiteral("ShellTest"), &m_support);
+    }
+
+private:
+    QTemporaryDir m_dataDir;
+    ShellTestSupport m_support;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(shell, Setup)
+
+#include "tst_shell.moc"

@@ -1,0 +1,217 @@
+import QtQuick
+import QtTest
+import Lumivast
+
+Item {
+    id: scene
+    width: 1100
+    height: 700
+
+    Component {
+        id: shellComponent
+
+        DesktopShell {
+            anchors.fill: parent
+
+            Rectangle {
+                objectName: "page"
+                anchors.fill: parent
+                color: AppTheme.background
+            }
+        }
+    }
+
+    Component {
+        id: panelComponent
+
+        Rectangle {
+            objectName: "uploadPanel"
+            width: 200
+            height: 80
+            color: "red"
+        }
+    }
+
+    TestCase {
+        name: "Sidebar"
+        when: windowShown
+
+        function init() {
+            ShellTest.dismissToasts()
+            ShellTest.setUserData({ "user_id": "u1", "name": "Asha Verma", "email": "asha@example.com" })
+            ShellTest.setStack(["/home"])
+        }
+
+        function createShell(properties) {
+            const shell = createTemporaryObject(shellComponent, scene, properties || {})
+            verify(shell)
+            waitForRendering(shell)
+            return shell
+        }
+
+        function liveToasts() {
+            return ShellTest.toasts().filter(toast => !toast.closing)
+        }
+
+        function test_layout() {
+            const shell = createShell()
+            compare(shell.sidebar.width, 240)
+            verify(Qt.colorEqual(shell.sidebar.color, "#0A0A0A"))
+            const page = findChild(shell, "page")
+            const topLeft = page.mapToItem(shell, 0, 0)
+            compare(topLeft.x, 241)
+            compare(page.width, scene.width - 241)
+            compare(findChild(shell, "uploadStatusSlot").item, null)
+        }
+
+        function test_uploadStatusPanelLiesOverTheContent() {
+            const shell = createShell({ "uploadStatusPanel": panelComponent })
+            const slot = findChild(shell, "uploadStatusSlot")
+            verify(slot.item)
+            compare(slot.item.objectName, "uploadPanel")
+            compare(slot.x, findChild(shell, "page").mapToItem(shell, 0, 0).x)
+            const topmost = shell.childAt(241 + 10, 10)
+            compare(topmost, slot)
+        }
+
+        function test_entries_data() {
+            return [
+                { "tag": "Dashboard on /home does nothing", "stack": ["/home"], "entry": "dashboardItem", "expected": ["/home"] },
+                { "tag": "Dashboard from a group page replaces the stack", "stack": ["/home", "/group-detail", "/group-settings"], "entry": "dashboardItem", "expected": ["/home"] },
+                { "tag": "Settings on /profile does nothing", "stack": ["/home", "/profile"], "entry": "settingsItem", "expected": ["/home", "/profile"] },
+                { "tag": "Settings from /home pushes /profile", "stack": ["/home"], "entry": "settingsItem", "expected": ["/home", "/profile"] },
+                { "tag": "Settings from a group page pushes /profile", "stack": ["/home", "/group-detail"], "entry": "settingsItem", "expected": ["/home", "/group-detail", "/profile"] }
+            ]
+        }
+
+        function test_entries(data) {
+            ShellTest.setStack(data.stack)
+            const shell = createShell()
+            mouseClick(findChild(shell, data.entry))
+            compare(ShellTest.requestedRoutes(), data.expected)
+        }
+
+        function test_selectedLooks_data() {
+            return [
+                { "tag": "Dashboard", "index": 0, "selected": "dashboardItem", "other": "settingsItem" },
+                { "tag": "Settings", "index": 1, "selected": "settingsItem", "other": "dashboardItem" }
+            ]
+        }
+
+        function test_selectedLooks(data) {
+            const shell = createShell({ "selectedIndex": data.index })
+            const selected = findChild(shell, data.selected)
+            const other = findChild(shell, data.other)
+            verify(selected.selected)
+            verify(!other.selected)
+            tryVerify(() => Qt.colorEqual(findChild(selected, "label").color, AppTheme.primary))
+            compare(findChild(selected, "label").font.weight, Font.DemiBold)
+            tryCompare(findChild(selected, "selectionBar"), "height", 20)
+            tryVerify(() => Qt.colorEqual(findChild(selected, "fill").color, Qt.rgba(0, 1, 0.53, 0.10)))
+            verify(Qt.colorEqual(findChild(other, "label").color, "#6B7280"))
+            compare(findChild(other, "label").font.weight, Font.Normal)
+            compare(findChild(other, "selectionBar").height, 0)
+
+            const logout = findChild(shell, "logoutItem")
+            verify(!logout.selected)
+            verify(Qt.colorEqual(findChild(logout, "label").color, "#FF5F57"))
+            compare(findChild(logout, "label").text, "Logout")
+        }
+
+        function test_hover() {
+            const shell = createShell({ "selectedIndex": 0 })
+            const settings = findChild(shell, "settingsItem")
+            mouseMove(settings, settings.width / 2, settings.height / 2)
+            tryVerify(() => settings.hovered)
+            tryVerify(() => Qt.colorEqual(findChild(settings, "fill").color, "#111111"))
+            mouseMove(shell, shell.width - 5, shell.height - 5)
+            tryVerify(() => !settings.hovered)
+            tryVerify(() => Qt.colorEqual(findChild(settings, "fill").color, "transparent"))
+        }
+
+        function test_userCard_data() {
+            return [
+                { "tag": "named with e-mail", "data": { "name": "Asha Verma", "email": "asha@example.com" }, "initial": "A", "name": "Asha Verma", "email": "asha@example.com" },
+                { "tag": "lower-case name without e-mail", "data": { "name": "ben okafor", "email": "" }, "initial": "B", "name": "ben okafor", "email": "" },
+                { "tag": "empty name", "data": { "name": "", "email": "x@example.com" }, "initial": "?", "name": "User", "email": "x@example.com" }
+            ]
+        }
+
+        function test_userCard(data) {
+            ShellTest.setUserData(data.data)
+            const shell = createShell()
+            const card = findChild(shell, "userCard")
+            verify(card.visible)
+            compare(findChild(card, "userInitial").text, data.initial)
+            compare(findChild(card, "userName").text, data.name)
+            compare(findChild(card, "userEmail").visible, data.email !== "")
+            compare(findChild(card, "userEmail").text, data.email)
+        }
+
+        function test_noUserCardWithoutCachedUser() {
+            ShellTest.clearStore()
+            const shell = createShell()
+            verify(!findChild(shell, "userCard").visible)
+        }
+
+        function test_versionShownOnceLoaded() {
+            verify(!AppInfo.isLoaded)
+            const shell = createShell()
+            const version = findChild(shell, "versionText")
+            verify(!version.visible)
+            ShellTest.setPackageInfo("1.0.19", "19")
+            tryCompare(version, "visible", true)
+            compare(version.text, "v1.0.19")
+        }
+
+        function openLogout(shell) {
+            mouseClick(findChild(shell, "logoutItem"))
+            const dialog = shell.sidebar.logoutDialog
+            tryCompare(dialog, "opened", true)
+            return dialog
+        }
+
+        function test_logoutDialogTexts() {
+            const shell = createShell()
+            const dialog = openLogout(shell)
+            compare(dialog.title, "Sign Out")
+            compare(dialog.message, "Are you sure you want to sign out?\nYou'll need to verify your phone number to log back in.")
+            compare(findChild(dialog.contentItem, "confirmButton").text, "Sign Out")
+            compare(findChild(dialog.contentItem, "cancelButton").text, "Cancel")
+            verify(Qt.colorEqual(dialog.barrierColor, Qt.rgba(0x08 / 255, 0x08 / 255, 0x08 / 255, 0.85)))
+            verify(dialog.modal)
+            mouseClick(findChild(dialog.contentItem, "cancelButton"))
+            tryCompare(dialog, "visible", false)
+        }
+
+        function test_logoutDeclined_data() {
+            return [{ "tag": "Cancel" }, { "tag": "barrier" }]
+        }
+
+        function test_logoutDeclined(data) {
+            ShellTest.setStack(["/home", "/group-detail"])
+            const shell = createShell()
+            const dialog = openLogout(shell)
+            if (data.tag === "Cancel")
+                mouseClick(findChild(dialog.contentItem, "cancelButton"))
+            else
+                mouseClick(scene, scene.width - 20, 20)
+            tryCompare(dialog, "visible", false)
+            wait(100)
+            verify(!shell.sidebar.controller.signingOut)
+            compare(ShellTest.requestedRoutes(), ["/home", "/group-detail"])
+            compare(ShellTest.userData().name, "Asha Verma")
+            compare(liveToasts().length, 0)
+        }
+
+        function test_logoutConfirmed() {
+            ShellTest.setStack(["/home", "/group-detail"])
+            const shell = createShell()
+            const dialog = openLogout(shell)
+            mouseClick(findChild(dialog.contentItem, "confirmButton"))
+            tryCompare(dialog, "visible", false)
+            tryVerify(() => ShellTest.requestedRoutes().length === 1 && ShellTest.requestedRoutes()[0] === "/welcome")
+            compare(ShellTest.userData(), undefined)
+        }
+    }
+}

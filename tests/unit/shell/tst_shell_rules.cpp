@@ -1,0 +1,330 @@
+#include "controllers/desktop_shell_controller.h"
+#include "main/auth_state_listener.h"
+#include "routes/navigator.h"
+#include "services/storage_service.h"
+#include "utils/app_toast.h"
+
+#include "await_blocking.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using Event = supabase::Auth::Event;
+
+Q_DECLARE_METATYPE(std::optional<QJsonObject>)
+
+namespace {
+
+/// Replaces the whole stack with `names`, bottom first.
+void setStack(const QStringList &names)
+{
+    auto &navigator = Navigator::instance();
+    navigator.replaceAll(names.first());
+    for (qsizetype i = 1; i < names.size(); ++i)
+        navigator.push(names.at(i));
+}
+
+struct ShownToast
+{
+    int kind = -1;
+    QString title;
+    QString message;
+};
+
+QList<ShownToast> toasts()
+{
+    auto &model = AppToast::instance();
+    QList<ShownToast> result;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row);
+        result.append({model.data(index, AppToast::KindRole).toInt(),
+                       model.data(index, AppToast::TitleRole).toString(),
+                       model.data(index, AppToast::MessageRole).toString()});
+    }
+    return result;
+}
+
+void dismissAllToasts()
+{
+    auto &model = AppToast::instance();
+    for (int row = 0; row < model.rowCount(); ++row)
+        model.dismiss(model.data(model.index(row), AppToast::ToastIdRole).toInt());
+    QTRY_COMPARE(model.count(), 0);
+}
+
+const QJsonObject kAsha{{u"user_id"_s, u"11111111-1111-4111-8111-111111111111"_s},
+                        {u"name"_s, u"Asha Verma"_s},
+                        {u"email"_s, u"asha@example.com"_s}};
+
+} // namespace
+
+class TestShellRules : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dataDir.isValid());
+        StorageService::init(m_dataDir.path());
+    }
+
+    void init()
+    {
+        dismissAllToasts();
+        QVERIFY(awaitStore(StorageService::setUserData(kAsha)));
+    }
+
+    void userCard_data()
+    {
+        QTest::addColumn<std::optional<QJsonObject>>("data");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("email");
+
+        QTest::newRow("no cached user")
+            << std::optional<QJsonObject>() << false << QString() << QString() << QString();
+        QTest::newRow("named with e-mail") << std::optional<QJsonObject>(kAsha) << true << u"A"_s
+                                           << u"Asha Verma"_s << u"asha@example.com"_s;
+        QTest::newRow("lower-case name, no e-mail")
+            << std::optional<QJsonObject>(QJsonObject{{u"name"_s, u"ben"_s}}) << true << u"B"_s
+            << u"ben"_s << QString();
+        QTest::newRow("empty name")
+            << std::optional<QJsonObject>(
+                   QJsonObject{{u"name"_s, QString()}, {u"email"_s, u"x@example.com"_s}})
+            << true << u"?"_s << u"User"_s << u"x@example.com"_s;
+        QTest::newRow("blank name") << std::optional<QJsonObject>(QJsonObject{{u"name"_s, u"  "_s}})
+                                    << true << u"?"_s << u"User"_s << QString();
+        QTest::newRow("row without name or e-mail") << std::optional<QJsonObject>(QJsonObject{})
+                                                    << true << u"?"_s << u"User"_s << QString();
+        QTest::newRow("name of another type")
+            << std::optional<QJsonObject>(QJsonObject{{u"name"_s, 42}, {u"email"_s, QJsonValue()}})
+            << true << u"?"_s << u"User"_s << QString();
+        QTest::newRow("name starting outside the basic plane")
+            << std::optional<QJsonObject>(QJsonObject{{u"name"_s, u"\U0001D4D0lex"_s}}) << true
+            << u"\U0001D4D0"_s << u"\U0001D4D0lex"_s << QString();
+    }
+
+    void userCard()
+    {
+        QFETCH(std::optional<QJsonObject>, data);
+        QFETCH(bool, shown);
+        const auto card = DesktopShellController::userCardFor(data);
+        QCOMPARE(card.has_value(), shown);
+        if (!card)
+            return;
+        QFETCH(QString, initial);
+        QFETCH(QString, name);
+        QFETCH(QString, email);
+        QCOMPARE(card->initial, initial);
+        QCOMPARE(card->name, name);
+        QCOMPARE(card->email, email);
+    }
+
+    void controllerReadsTheCachedUser()
+    {
+        DesktopShellController withUser;
+        QVERIFY(withUser.hasUserCard());
+        QCOMPARE(withUser.userInitial(), u"A"_s);
+        QCOMPARE(withUser.userEmail(), u"asha@example.com"_s);
+
+        QVERIFY(awaitStore(StorageService::clearAll()));
+        DesktopShellController withoutUser;
+        QVERIFY(!withoutUser.hasUserCard());
+        QSignalSpy changed(&withUser, &DesktopShellController::userCardChanged);
+        withUser.reloadUserCard();
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!withUser.hasUserCard());
+    }
+
+    void versionText()
+    {
+        QCOMPARE(DesktopShellController::versionTextFor(QString()), QString());
+        QCOMPARE(DesktopShellController::versionTextFor(u"1.0.19"_s), u"v1.0.19"_s);
+    }
+
+    void sidebarSelection_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("after");
+
+        const QStringList onHome{u"/home"_s};
+        QTest::newRow("Dashboard on /home") << onHome << 0 << onHome;
+        QTest::newRow("Dashboard from a group page")
+            << QStringList{u"/home"_s, u"/group-detail"_s, u"/group-settings"_s} << 0 << onHome;
+        QTest::newRow("Dashboard from settings")
+            << QStringList{u"/home"_s, u"/profile"_s} << 0 << onHome;
+        QTest::newRow("Settings on /profile") << QStringList{u"/home"_s, u"/profile"_s} << 1
+                                              << QStringList{u"/home"_s, u"/profile"_s};
+        QTest::newRow("Settings from /home")
+            << onHome << 1 << QStringList{u"/home"_s, u"/profile"_s};
+        QTest::newRow("Settings from a group page")
+            << QStringList{u"/home"_s, u"/group-detail"_s} << 1
+            << QStringList{u"/home"_s, u"/group-detail"_s, u"/profile"_s};
+        QTest::newRow("another index") << QStringList{u"/home"_s, u"/group-detail"_s} << 2
+                                       << QStringList{u"/home"_s, u"/group-detail"_s};
+        QTest::newRow("negative index") << onHome << -1 << onHome;
+    }
+
+    void sidebarSelection()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(int, index);
+        QFETCH(QStringList, after);
+        setStack(before);
+        QSignalSpy changed(&Navigator::instance(), &Navigator::currentRouteChanged);
+        DesktopShellController::_onSidebarItemSelected(index);
+        QCOMPARE(Navigator::instance().requestedRouteNames(), after);
+        if (before == after)
+            QCOMPARE(changed.count(), 0);
+    }
+
+    void mobileOnlyRouteGoesBackWithAToast()
+    {
+        setStack({u"/home"_s, u"/group-detail"_s, u"/premium"_s});
+        DesktopShellController::leaveMobileOnlyRoute(
+            u"Subscriptions are available on the mobile app"_s);
+        QCOMPARE(Navigator::instance().requestedRouteNames(),
+                 (QStringList{u"/home"_s, u"/group-detail"_s}));
+        const auto shown = toasts();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().kind, int(AppToast::Info));
+        QCOMPARE(shown.first().title, u"Desktop"_s);
+        QCOMPARE(shown.first().message, u"Subscriptions are available on the mobile app"_s);
+    }
+
+    void logoutDeclinedChangesNothing()
+    {
+        setStack({u"/home"_s, u"/profile"_s});
+        DesktopShellController controller;
+        QSignalSpy loggedOut(&controller, &DesktopShellController::loggedOut);
+        controller.logoutAnswered(false);
+        QTest::qWait(50);
+        QCOMPARE(loggedOut.count(), 0);
+        QVERIFY(!controller.signingOut());
+        QCOMPARE(StorageService::getUserData(), std::optional<QJsonObject>(kAsha));
+        QCOMPARE(Navigator::instance().requestedRouteNames(),
+                 (QStringList{u"/home"_s, u"/profile"_s}));
+    }
+
+    void logoutConfirmedClearsAndOpensWelcome()
+    {
+        // No backend client here: the local sign-out still clears and leaves.
+        setStack({u"/home"_s, u"/group-detail"_s});
+        QVERIFY(awaitStore(StorageService::setString(StorageService::kAdTodayCount, u"3"_s)));
+        DesktopShellController controller;
+        QSignalSpy loggedOut(&controller, &DesktopShellController::loggedOut);
+        controller.logoutAnswered(true);
+        QVERIFY(controller.signingOut());
+        QTRY_COMPARE(loggedOut.count(), 1);
+        QVERIFY(!controller.signingOut());
+        QVERIFY(!StorageService::getUserData());
+        QVERIFY(!StorageService::contains(StorageService::kAdTodayCount));
+        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{u"/welcome"_s});
+    }
+
+    void authStateListener_data()
+    {
+        QTest::addColumn<Event>("event");
+        QTest::addColumn<bool>("withSession");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("redirected");
+
+        QTest::newRow("signed out on /home") << Event::SignedOut << false << u"/home"_s << true;
+        QTest::newRow("signed out on /profile")
+            << Event::SignedOut << false << u"/profile"_s << true;
+        QTest::newRow("refresh without session on /home")
+            << Event::TokenRefreshed << false << u"/home"_s << true;
+        QTest::newRow("refresh with session on /home")
+            << Event::TokenRefreshed << true << u"/home"_s << false;
+        QTest::newRow("signed in on /home") << Event::SignedIn << true << u"/home"_s << false;
+        QTest::newRow("initial session on /home")
+            << Event::InitialSession << false << u"/home"_s << false;
+        QTest::newRow("user updated on /home") << Event::UserUpdated << true << u"/home"_s << false;
+        QTest::newRow("signed out on /welcome")
+            << Event::SignedOut << false << u"/welcome"_s << false;
+        QTest::newRow("signed out on /otp") << Event::SignedOut << false << u"/otp"_s << false;
+        QTest::newRow("signed out on /splash")
+            << Event::SignedOut << false << u"/splash"_s << false;
+    }
+
+    void authStateListener()
+    {
+        QFETCH(Event, event);
+        QFETCH(bool, withSession);
+        QFETCH(QString, route);
+        QFETCH(bool, redirected);
+
+        setStack({u"/home"_s, route});
+        const QStringList before = Navigator::instance().requestedRouteNames();
+        AuthStateListener listener;
+        QSignalSpy expired(&listener, &AuthStateListener::sessionExpired);
+        supabase::Session session;
+        if (withSession) {
+            const auto parsed = supabase::Session::fromJson(
+                QJsonObject{{u"access_token"_s, u"a"_s},
+                            {u"refresh_token"_s, u"r"_s},
+                            {u"expires_in"_s, 3600},
+                            {u"token_type"_s, u"bearer"_s},
+                            {u"user"_s, QJsonObject{{u"id"_s, u"u"_s}}}},
+                QDateTime::currentMSecsSinceEpoch());
+            QVERIFY(parsed && parsed->isValid());
+            session = *parsed;
+        }
+        listener.onAuthStateChanged(event, session);
+
+        if (!redirected) {
+            QCOMPARE(expired.count(), 0);
+            QCOMPARE(Navigator::instance().requestedRouteNames(), before);
+            QCOMPARE(StorageService::getUserData(), std::optional<QJsonObject>(kAsha));
+            QVERIFY(toasts().isEmpty());
+            return;
+        }
+        QCOMPARE(expired.count(), 1);
+        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{u"/welcome"_s});
+        QVERIFY(!StorageService::getUserData());
+        const auto shown = toasts();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().kind, int(AppToast::Error));
+        QCOMPARE(shown.first().title, u"Session Expired"_s);
+        QCOMPARE(shown.first().message, u"Your session has ended. Please sign in again."_s);
+
+        // The next event finds the user on sign-in already: one toast only.
+        listener.onAuthStateChanged(event, {});
+        QCOMPARE(expired.count(), 1);
+        QCOMPARE(toasts().size(), 1);
+    }
+
+    void deliberateSignOutIsNotAnExpiredSession()
+    {
+        setStack({u"/home"_s});
+        AuthStateListener listener;
+        QSignalSpy expired(&listener, &AuthStateListener::sessionExpired);
+        {
+            const AuthStateListener::DeliberateSignOut deliberate;
+            listener.onAuthStateChanged(Event::SignedOut, {});
+        }
+        QCOMPARE(expired.count(), 0);
+        QVERIFY(toasts().isEmpty());
+        listener.onAuthStateChanged(Event::SignedOut, {});
+        QCOMPARE(expired.count(), 1);
+    }
+
+private:
+    static bool awaitStore(QCoro::Task<> task)
+    {
+        testing::awaitBlocking(std::move(task));
+        return StorageService::flush();
+    }
+
+    QTemporaryDir m_dataDir;
+};
+
+QTEST_MAIN(TestShellRules)
+#include "tst_shell_rules.moc"
