@@ -20,7 +20,9 @@ bool FocusDismissFilter::eventFilter(QObject *watched, QEvent *event)
         return false;
     const auto *press = static_cast<QMouseEvent *>(event);
     const QPointF local = focused->mapFromScene(press->scenePosition());
+    // Clearing the field's own focus (not focusing the root scope, which would hand active focus
+    // straight back to the scope's focused child).
     if (!focused->contains(local))
-        m_window->contentItem()->forceActiveFocus(Qt::MouseFocusReason);
+        focused->setFocus(false, Qt::MouseFocusReason);
     return false;
 }
