@@ -1,26 +1,32 @@
 #pragma once
 
-// QCoro::waitFor (0.8) never returns when the awaited task throws; tests need the exception.
+// QCoro 0.8's waitFor never returns when the awaited task throws; tests need the exception.
 
 #include <QCoroTask>
 #include <QEventLoop>
 
 #include <exception>
 #include <optional>
+#include <type_traits>
 
 namespace testing {
 
-/// Runs `task` in a nested event loop and returns its value, or rethrows its exception.
+/// Runs the event loop until `task` ends and returns its result, or rethrows its exception.
 template<typename T>
 T awaitBlocking(QCoro::Task<T> task)
 {
     QEventLoop loop;
     bool done = false;
     std::exception_ptr error;
-    std::optional<T> value;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
     auto runner = [&]() -> QCoro::Task<> {
         try {
-            value = co_await std::move(task);
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                result = true;
+            } else {
+                result = co_await std::move(task);
+            }
         } catch (...) {
             error = std::current_exception();
         }
@@ -32,28 +38,8 @@ T awaitBlocking(QCoro::Task<T> task)
         loop.exec();
     if (error)
         std::rethrow_exception(error);
-    return std::move(*value);
-}
-
-inline void awaitBlocking(QCoro::Task<> task)
-{
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
 }
 
 } // namespace testing
