@@ -29,7 +29,8 @@ public:
     [[nodiscard]] const QString &peek() const { return m_phone; }
 
 private:
-    using QObject::QObject;
+    // Private, so QML uses `create` and shares this one slot.
+    PendingOtpPhone() = default;
     QString m_phone;
 };
 

@@ -54,6 +54,9 @@ void ProfileController::setNameText(const QString &text)
     if (text == m_nameText)
         return;
     m_nameText = text;
+    // Once a message is shown it follows the text, so a corrected name clears it.
+    if (!m_nameError.isEmpty())
+        m_nameError = Validators::validateName(m_nameText).value_or(QString());
     Q_EMIT changed();
 }
 

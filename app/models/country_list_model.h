@@ -62,5 +62,5 @@ public:
     Q_INVOKABLE QVariantMap findOrDefault(const QString &isoCode) const;
 
 private:
-    using QObject::QObject;
+    CountriesQml() = default;
 };

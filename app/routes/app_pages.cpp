@@ -24,9 +24,13 @@ QList<RoutePage> buildRoutes()
     // A name missing here opens "/notfound".
     return {
         {AppPages::kSplash, view("desktop/DesktopSplashView.qml"), false, {}},
+        {QStringLiteral("/welcome"), view("desktop/DesktopAuthView.qml"), false, {}},
+        {QStringLiteral("/otp"), view("desktop/DesktopAuthView.qml"), true, {}},
         mobileOnly("/qr-scanner", "QR scanner is available on mobile"),
         mobileOnly("/selfie", "Selfie matching is available on mobile"),
+        {QStringLiteral("/profile"), view("desktop/DesktopProfileView.qml"), true, {}},
         mobileOnly("/premium", "Subscriptions are available on the mobile app"),
+        {QStringLiteral("/onboarding"), view("desktop/DesktopAuthView.qml"), false, {}},
         {AppPages::kNotFound, view("desktop/DesktopSplashView.qml"), false, {}},
     };
 }

@@ -1,0 +1,179 @@
+import QtQuick
+import QtQuick.Controls
+import Lumivast
+
+// The country list as a bottom sheet: opens at 70 % of the window, drags between 40 % and 90 %,
+// filtered by name, dial code or ISO code.
+Popup {
+    id: sheet
+
+    property string selectedIsoCode
+    property real heightFraction: 0.7
+    readonly property alias model: countries
+    readonly property alias searchField: search
+    readonly property alias list: list
+
+    signal picked(var country)
+
+    parent: Overlay.overlay
+    modal: true
+    width: parent ? parent.width : 0
+    height: parent ? parent.height * sheet.heightFraction : 0
+    x: 0
+    y: parent ? parent.height - sheet.height : 0
+    padding: 0
+    onAboutToShow: {
+        sheet.heightFraction = 0.7
+        search.text = ""
+    }
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.6)
+    }
+
+    background: Rectangle {
+        color: AppTheme.sheetColor
+        radius: AppTheme.sheetRadius
+
+        // Square bottom corners: the sheet sits on the window's edge.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: AppTheme.sheetRadius
+            color: AppTheme.sheetColor
+        }
+    }
+
+    CountryListModel {
+        id: countries
+        query: search.text
+    }
+
+    contentItem: Column {
+        spacing: AppSpacing.md
+        topPadding: AppSpacing.sm
+
+        Item {
+            width: parent.width
+            height: 24
+
+            Rectangle {
+                anchors.centerIn: parent
+                width: 40
+                height: 4
+                radius: 2
+                color: AppTheme.dragHandle
+            }
+
+            MouseArea {
+                property real startY: 0
+                property real startFraction: 0
+
+                anchors.fill: parent
+                cursorShape: Qt.SizeVerCursor
+                onPressed: mouse => {
+                    startY = mapToItem(null, 0, mouse.y).y
+                    startFraction = sheet.heightFraction
+                }
+                onPositionChanged: mouse => {
+                    const y = mapToItem(null, 0, mouse.y).y
+                    const fraction = startFraction - (y - startY) / sheet.parent.height
+                    sheet.heightFraction = Math.max(0.4, Math.min(0.9, fraction))
+                }
+            }
+        }
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Select Country"
+            color: AppTheme.textPrimary
+            font.family: AppTheme.fontFamily
+            font.pixelSize: AppTheme.fontHeadline
+            font.weight: Font.DemiBold
+        }
+
+        TextField {
+            id: search
+            objectName: "countrySearch"
+            x: AppSpacing.lg
+            width: parent.width - 2 * AppSpacing.lg
+            placeholderText: "Search country or code..."
+            color: AppTheme.textPrimary
+            placeholderTextColor: AppTheme.textMuted
+            font.family: AppTheme.fontFamily
+            font.pixelSize: AppTheme.fontBody
+            leftPadding: 40
+            background: Rectangle {
+                radius: AppRadius.md
+                color: AppTheme.fieldFill
+                border.color: search.activeFocus ? AppTheme.fieldFocusBorder : AppTheme.fieldBorder
+                border.width: 1
+
+                Icon {
+                    anchors.left: parent.left
+                    anchors.leftMargin: AppSpacing.md
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "search"
+                    color: AppTheme.textMuted
+                }
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "countryList"
+            width: parent.width
+            height: sheet.height - y - AppSpacing.md
+            clip: true
+            model: countries
+            boundsBehavior: Flickable.StopAtBounds
+
+            delegate: Rectangle {
+                id: row
+
+                required property int index
+                required property string name
+                required property string isoCode
+                required property string dialCode
+
+                readonly property bool isSelected: row.isoCode === sheet.selectedIsoCode
+
+                width: ListView.view.width
+                height: 48
+                color: row.isSelected ? Qt.rgba(0, 1, 0.53, 0.08) : hover.containsMouse ? AppTheme.surfaceRaised : "transparent"
+
+                Text {
+                    anchors.left: parent.left
+                    anchors.leftMargin: AppSpacing.lg
+                    anchors.right: dial.left
+                    anchors.rightMargin: AppSpacing.md
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.name
+                    elide: Text.ElideRight
+                    color: AppTheme.textPrimary
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: AppTheme.fontBody
+                    font.weight: row.isSelected ? Font.DemiBold : Font.Normal
+                }
+                Text {
+                    id: dial
+                    anchors.right: parent.right
+                    anchors.rightMargin: AppSpacing.lg
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "+" + row.dialCode
+                    color: AppTheme.textSecondary
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: AppTheme.fontBody
+                }
+                MouseArea {
+                    id: hover
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: sheet.picked(countries.get(row.index))
+                }
+            }
+        }
+    }
+}

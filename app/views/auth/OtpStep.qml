@@ -1,0 +1,162 @@
+import QtQuick
+import Lumivast
+
+// The code step: six boxes, verify, the resend countdown and the way back to the phone step.
+Column {
+    id: step
+
+    property var routeArguments: ({})
+    readonly property OtpController controller: controller
+    readonly property alias otpInput: otpInput
+
+    signal back
+
+    spacing: AppSpacing.lg
+
+    OtpController {
+        id: controller
+    }
+
+    Component.onCompleted: {
+        controller.onInit(step.routeArguments)
+        otpInput.input.forceActiveFocus()
+    }
+    Component.onDestruction: controller.onClose()
+
+    Column {
+        width: parent.width
+        spacing: AppSpacing.sm
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "VERIFY YOUR NUMBER"
+            color: AppTheme.textPrimary
+            font.family: AppTheme.displayFamily
+            font.pixelSize: 28
+            font.letterSpacing: 2
+        }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 4
+
+            Text {
+                text: "Code sent to "
+                color: AppTheme.textSecondary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: AppTheme.fontBody
+            }
+            GradientText {
+                objectName: "otpPhone"
+                text: controller.phone
+                font.family: AppTheme.fontFamily
+                font.pixelSize: AppTheme.fontBody
+                font.weight: Font.DemiBold
+            }
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "via WhatsApp"
+            color: AppTheme.textSecondary
+            font.family: AppTheme.fontFamily
+            font.pixelSize: AppTheme.fontBody
+        }
+    }
+
+    OtpInput {
+        id: otpInput
+        objectName: "otpInput"
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 300
+        onTextChanged: controller.code = otpInput.text
+        onCompleted: code => controller.verifyOtp(code)
+    }
+
+    Text {
+        objectName: "otpError"
+        width: parent.width
+        visible: controller.error !== ""
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        text: controller.error
+        color: AppTheme.error
+        font.family: AppTheme.fontFamily
+        font.pixelSize: AppTheme.fontBodySmall
+    }
+
+    PrimaryButton {
+        objectName: "verifyButton"
+        width: parent.width
+        height: 48
+        text: "VERIFY CODE"
+        busy: controller.isVerifying
+        action: () => controller.verifyOtp(otpInput.text)
+    }
+
+    Row {
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: controller.countdown > 0
+        spacing: AppSpacing.xs
+
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "schedule"
+            size: 16
+            color: AppTheme.textMuted
+        }
+        Text {
+            objectName: "countdownText"
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Resend in " + controller.countdownText
+            color: AppTheme.textMuted
+            font.family: AppTheme.fontFamily
+            font.pixelSize: AppTheme.fontBodySmall
+        }
+    }
+
+    Item {
+        width: parent.width
+        height: 24
+
+        Text {
+            objectName: "backLink"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            text: "← Back to phone"
+            color: AppTheme.textSecondary
+            font.family: AppTheme.fontFamily
+            font.pixelSize: AppTheme.fontBodySmall
+
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: step.back()
+            }
+        }
+
+        Text {
+            objectName: "resendLink"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: controller.countdown === 0 && !controller.isResending
+            text: "Resend OTP"
+            color: AppTheme.primary
+            font.family: AppTheme.fontFamily
+            font.pixelSize: AppTheme.fontBodySmall
+            font.weight: Font.DemiBold
+
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: controller.resendOtp()
+            }
+        }
+
+        ProgressRing {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: 16
+            height: 16
+            visible: controller.isResending
+        }
+    }
+}

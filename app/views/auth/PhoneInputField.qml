@@ -1,0 +1,113 @@
+import QtQuick
+import QtQuick.Controls
+import Lumivast
+
+// A national number with its country: "+<dial code> ▾" opens the country picker. Every edit
+// and every pick reports (ISO code, "+" + dial code, number).
+Rectangle {
+    id: root
+
+    property string initialCountry: "IN"
+    property alias text: field.text
+    property alias placeholderText: field.placeholderText
+    property var selected: Countries.findOrDefault(root.initialCountry)
+    readonly property alias picker: picker
+    readonly property alias input: field
+
+    signal edited(string isoCode, string dialCode, string number)
+    signal countryPicked(var country)
+
+    function report() {
+        root.edited(root.selected.isoCode, "+" + root.selected.dialCode, field.text)
+    }
+
+    function pick(country) {
+        root.selected = country
+        root.countryPicked(country)
+        root.report()
+        picker.close()
+    }
+
+    // A new initial country (the SIM country has loaded) replaces the selection.
+    onInitialCountryChanged: {
+        if (root.initialCountry === root.selected.isoCode)
+            return
+        root.selected = Countries.findOrDefault(root.initialCountry)
+        root.report()
+    }
+
+    implicitHeight: 52
+    radius: AppRadius.md
+    color: AppTheme.fieldFill
+    border.color: field.activeFocus ? AppTheme.fieldFocusBorder : AppTheme.fieldBorder
+    border.width: field.activeFocus ? AppTheme.fieldFocusBorderWidth : AppTheme.fieldBorderWidth
+
+    Row {
+        id: prefix
+        objectName: "countryButton"
+        anchors.left: parent.left
+        anchors.leftMargin: AppSpacing.md
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+
+        Text {
+            objectName: "dialCode"
+            anchors.verticalCenter: parent.verticalCenter
+            text: "+" + root.selected.dialCode
+            color: AppTheme.textPrimary
+            font.family: AppTheme.fontFamily
+            font.pixelSize: AppTheme.fontTitle
+            font.weight: Font.DemiBold
+        }
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "arrow_drop_down"
+            size: 22
+            color: AppTheme.textSecondary
+        }
+    }
+
+    MouseArea {
+        anchors.fill: prefix
+        anchors.margins: -AppSpacing.sm
+        cursorShape: Qt.PointingHandCursor
+        onClicked: picker.open()
+    }
+
+    Rectangle {
+        id: separator
+        anchors.left: prefix.right
+        anchors.leftMargin: AppSpacing.sm
+        anchors.verticalCenter: parent.verticalCenter
+        width: 1
+        height: 24
+        color: AppTheme.outline
+    }
+
+    TextField {
+        id: field
+        objectName: "phoneInput"
+        anchors.left: separator.right
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.leftMargin: AppSpacing.xs
+        anchors.rightMargin: AppSpacing.sm
+        inputMethodHints: Qt.ImhDialableCharactersOnly
+        maximumLength: root.selected.maxLength
+        validator: RegularExpressionValidator {
+            regularExpression: /[0-9]*/
+        }
+        color: AppTheme.textPrimary
+        placeholderTextColor: AppTheme.textMuted
+        font.family: AppTheme.fontFamily
+        font.pixelSize: AppTheme.fontTitle
+        background: null
+        onTextEdited: root.report()
+    }
+
+    CountryPickerSheet {
+        id: picker
+        selectedIsoCode: root.selected.isoCode
+        onPicked: country => root.pick(country)
+    }
+}

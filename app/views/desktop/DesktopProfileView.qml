@@ -1,0 +1,165 @@
+import QtQuick
+import Lumivast
+
+// The settings area. For now: the profile banner, and the first-profile dialog for a user who
+// has just signed up.
+Item {
+    id: view
+
+    property string routeName
+    property var routeArguments: ({})
+    property bool setupDialogShown: false
+    readonly property ProfileController controller: controller
+
+    ProfileController {
+        id: controller
+    }
+
+    Component.onCompleted: controller.onInit(view.routeArguments)
+    Component.onDestruction: controller.onClose()
+
+    function maybeOpenSetup() {
+        if (!controller.isFirstTime || controller.isLoading || view.setupDialogShown)
+            return
+        view.setupDialogShown = true
+        setupDialog.open()
+    }
+
+    Connections {
+        target: controller
+        function onChanged() {
+            Qt.callLater(view.maybeOpenSetup)
+        }
+    }
+
+    DesktopShell {
+        anchors.fill: parent
+        selectedIndex: 1
+
+        Rectangle {
+            anchors.fill: parent
+            color: AppTheme.background
+
+            Column {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: AppSpacing.xl
+                spacing: AppSpacing.lg
+                visible: !controller.isLoading
+
+                Column {
+                    spacing: AppSpacing.xs
+
+                    Text {
+                        text: "Settings"
+                        color: AppTheme.textPrimary
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: AppTheme.fontDialogTitle
+                        font.weight: Font.Bold
+                    }
+                    Text {
+                        text: "Manage your account and preferences"
+                        color: AppTheme.textSecondary
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: AppTheme.fontBody
+                    }
+                }
+
+                Rectangle {
+                    width: parent.width
+                    height: 96
+                    radius: AppRadius.lg
+                    color: AppTheme.surface
+                    border.color: AppTheme.outline
+
+                    Row {
+                        anchors.left: parent.left
+                        anchors.leftMargin: AppSpacing.md
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: AppSpacing.md
+
+                        Rectangle {
+                            width: 64
+                            height: 64
+                            radius: AppRadius.md
+                            color: Qt.rgba(0, 1, 0.53, 0.12)
+
+                            Text {
+                                anchors.centerIn: parent
+                                text: controller.initial
+                                color: AppTheme.primary
+                                font.family: AppTheme.fontFamily
+                                font.pixelSize: 28
+                                font.weight: Font.Bold
+                            }
+                        }
+
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: AppSpacing.xs
+
+                            Text {
+                                objectName: "profileName"
+                                text: controller.name !== "" ? controller.name : "No name set"
+                                color: AppTheme.textPrimary
+                                font.family: AppTheme.fontFamily
+                                font.pixelSize: AppTheme.fontHeadline
+                                font.weight: Font.DemiBold
+                            }
+                            Row {
+                                spacing: AppSpacing.sm
+
+                                Icon {
+                                    visible: controller.phone !== ""
+                                    name: "phone"
+                                    size: 14
+                                    color: AppTheme.textSecondary
+                                }
+                                Text {
+                                    visible: controller.phone !== ""
+                                    text: controller.phone
+                                    color: AppTheme.textSecondary
+                                    font.family: AppTheme.fontFamily
+                                    font.pixelSize: AppTheme.fontBodySmall
+                                }
+                                Text {
+                                    visible: controller.phone !== "" && controller.email !== ""
+                                    text: "•"
+                                    color: AppTheme.textMuted
+                                    font.pixelSize: AppTheme.fontBodySmall
+                                }
+                                Icon {
+                                    visible: controller.email !== ""
+                                    name: "mail"
+                                    size: 14
+                                    color: AppTheme.textSecondary
+                                }
+                                Text {
+                                    visible: controller.email !== ""
+                                    text: controller.email
+                                    color: AppTheme.textSecondary
+                                    font.family: AppTheme.fontFamily
+                                    font.pixelSize: AppTheme.fontBodySmall
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            ProgressRing {
+                anchors.centerIn: parent
+                width: 32
+                height: 32
+                visible: controller.isLoading
+            }
+        }
+    }
+
+    DesktopProfileSetupDialog {
+        id: setupDialog
+        objectName: "profileSetupDialog"
+        controller: controller
+    }
+}

@@ -1,0 +1,157 @@
+// A new user's first sign-in through the real root object: splash, phone step, the code read
+// from the local service, the first-profile dialog, and home.
+//
+// With LUMIVAST_SCREENSHOT_DIR set, the window is saved at the phone step, the code step and the
+// setup dialog (run under xvfb-run to see real rendering).
+#include "signin_support.h"
+
+#include "main/app_info.h"
+#include "main/app_runtime.h"
+#include "models/user_model.h"
+#include "theme/theme_assets.h"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kNewPhone = u"+919876500001"_s;
+
+} // namespace
+
+class TestSigninJourney final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_data.isValid());
+        QQuickStyle::setStyle(u"Basic"_s);
+        ThemeAssets::loadFonts();
+        AppInfo::instance().loadPackageInfo();
+        signin_support::initServices(m_data.path());
+        QVERIFY(signin_support::freshStart());
+    }
+
+    void newUserSignsInAndSavesName()
+    {
+        QQuickView view;
+        view.engine()->addImportPath(u"qrc:/"_s);
+        AppRuntime::set(view.engine(), &view, nullptr, {});
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(1280, 800);
+        view.setSource(QUrl(u"qrc:/Lumivast/main/LumivastApp.qml"_s));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        // The splash finds nobody signed in.
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), u"/welcome"_s, 20000);
+        QQuickItem *root = view.rootObject();
+        QQuickItem *input = nullptr;
+        QTRY_VERIFY((input = root->findChild<QQuickItem *>(u"phoneInput"_s)) != nullptr);
+        QTRY_COMPARE(root->findChild<QQuickItem *>(u"dialCode"_s)->property("text").toString(),
+                     u"+91"_s);
+
+        click(view, input);
+        typeText(view, kNewPhone.mid(3));
+        QCOMPARE(input->property("text").toString(), kNewPhone.mid(3));
+        click(view, root->findChild<QQuickItem *>(u"termsCheckbox"_s));
+        settle();
+        screenshot(view, u"phone-step"_s);
+        click(view, root->findChild<QQuickItem *>(u"sendButton"_s));
+
+        QQuickItem *otpInput = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (otpInput = root->findChild<QQuickItem *>(u"otpInput"_s)) != nullptr, 10000);
+        const QString code = signin_support::otp(kNewPhone);
+        QCOMPARE(code.size(), 6);
+        QTRY_COMPARE(root->findChild<QQuickItem *>(u"countdownText"_s)->property("text"),
+                     QVariant(u"Resend in 01:00"_s));
+        settle();
+        screenshot(view, u"code-step"_s);
+
+        click(view, otpInput);
+        typeText(view, code); // the sixth digit verifies
+
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), u"/profile"_s, 15000);
+        QCOMPARE(Navigator::instance().currentArguments().value(u"isFirstTime"_s), QVariant(true));
+        QVERIFY(SupabaseService::instance().isLoggedIn());
+
+        QObject *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = root->findChild<QObject *>(u"profileSetupDialog"_s)) !=
+                                         nullptr &&
+                                     dialog->property("opened").toBool(),
+                                 10000);
+        QQuickItem *nameField = dialog->findChild<QQuickItem *>(u"nameField"_s);
+        QVERIFY(nameField);
+
+        // Not dismissible: Escape leaves it open.
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QVERIFY(dialog->property("opened").toBool());
+
+        // An empty name is refused by the check, with its message.
+        click(view, dialog->findChild<QQuickItem *>(u"saveButton"_s));
+        QTRY_COMPARE(dialog->findChild<QQuickItem *>(u"nameError"_s)->property("text"),
+                     QVariant(u"Name is required"_s));
+        QCOMPARE(Navigator::instance().requestedRoute(), u"/profile"_s);
+
+        click(view, nameField);
+        typeText(view, u"Priya Nair"_s);
+        QTRY_VERIFY(!dialog->findChild<QQuickItem *>(u"nameError"_s)->isVisible());
+        settle();
+        screenshot(view, u"setup-dialog"_s);
+        click(view, dialog->findChild<QQuickItem *>(u"saveButton"_s));
+
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), u"/home"_s, 10000);
+        const auto cached = StorageService::getUserData();
+        QVERIFY(cached);
+        QCOMPARE(UserModel::fromJson(*cached).name(), u"Priya Nair"_s);
+        QCOMPARE(cached->value(u"phone"_s).toString(), kNewPhone);
+
+        // The service has the name too.
+        SupabaseService &backend = SupabaseService::instance();
+        const QJsonObject row = testing::awaitBlocking(backend.executeSingle(
+            backend.from(u"users"_s).eq(u"user_id"_s, backend.userId().value()), u"TEST"_s));
+        QCOMPARE(row.value(u"name"_s).toString(), u"Priya Nair"_s);
+    }
+
+private:
+    static void click(QQuickView &view, QQuickItem *item)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    static void typeText(QQuickView &view, const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(&view, c.toLatin1());
+    }
+
+    /// Lets transitions finish before a picture is taken.
+    static void settle() { QTest::qWait(600); }
+
+    static void screenshot(QQuickView &view, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("LUMIVAST_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        QVERIFY(view.grabWindow().save(QDir(dir).filePath(name + u".png"_s)));
+    }
+
+    QTemporaryDir m_data;
+};
+
+QTEST_MAIN(TestSigninJourney)
+
+#include "tst_signin_journey.moc"

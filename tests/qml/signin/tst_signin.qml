@@ -1,0 +1,192 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Lumivast
+import SigninTest
+
+Item {
+    id: scene
+    width: 1000
+    height: 760
+
+    Component {
+        id: authView
+        DesktopAuthView {
+            anchors.fill: parent
+        }
+    }
+
+    Component {
+        id: otpStepComponent
+        OtpStep {
+            width: 360
+        }
+    }
+
+    TestCase {
+        id: test
+        name: "SignIn"
+        when: windowShown
+
+        property var view: null
+
+        function init() {
+            verify(DevServer.reset())
+            verify(DevServer.settings({ "sms_resend_interval_seconds": 0 }))
+            test.view = createTemporaryObject(authView, scene)
+            verify(test.view)
+            tryVerify(() => phoneStep() !== null && phoneStep().controller.phoneHintRequested)
+        }
+
+        function cleanup() {
+            for (let i = AppToast.count - 1; i >= 0; --i)
+                AppToast.dismiss(AppToast.data(AppToast.index(i, 0), AppToast.ToastIdRole))
+        }
+
+        function phoneStep() {
+            return findChild(test.view, "sendButton") ? findChild(test.view, "sendButton").parent : null
+        }
+
+        function otpStep() {
+            const button = findChild(test.view, "verifyButton")
+            return button ? button.parent : null
+        }
+
+        function typeText(item, text) {
+            mouseClick(item)
+            for (let i = 0; i < text.length; ++i)
+                keyClick(text.charAt(i))
+        }
+
+        function phoneInput() {
+            return findChild(test.view, "phoneInput")
+        }
+
+        function tickConsent() {
+            mouseClick(findChild(test.view, "termsCheckbox"))
+            verify(phoneStep().controller.termsAccepted)
+        }
+
+        function test_consent_unticked_warns_and_sends_nothing() {
+            typeText(phoneInput(), "5555550101")
+            compare(phoneStep().controller.fullPhone, "+915555550101")
+            const button = findChild(test.view, "sendButton")
+            compare(button.opacity, 0.5)
+            const toasts = AppToast.count
+            mouseClick(button)
+            compare(AppToast.count, toasts + 1)
+            compare(AppToast.data(AppToast.index(0, 0), AppToast.MessageRole),
+                    "Please accept the Terms of Service and Privacy Policy to continue.")
+            compare(test.view.showOtp, false)
+            compare(phoneStep().controller.isLoading, false)
+            compare(DevServer.otp(phoneStep().controller.fullPhone), "")
+            tickConsent()
+            compare(button.opacity, 1)
+        }
+
+        function test_short_number_rejected() {
+            compare(findChild(test.view, "dialCode").text, "+91")
+            typeText(phoneInput(), "987654")
+            tickConsent()
+            mouseClick(findChild(test.view, "sendButton"))
+            const error = findChild(test.view, "phoneError")
+            tryCompare(error, "visible", true)
+            compare(error.text, "Please enter a valid phone number")
+            compare(test.view.showOtp, false)
+        }
+
+        function test_switching_country_keeps_digits() {
+            typeText(phoneInput(), "2125551234")
+            compare(phoneStep().controller.fullPhone, "+912125551234")
+            const field = findChild(test.view, "phoneField")
+            mouseClick(findChild(test.view, "dialCode"))
+            tryCompare(field.picker, "opened", true)
+            field.picker.searchField.text = "United States"
+            tryVerify(() => field.picker.list.count >= 1)
+            const row = field.picker.list.itemAtIndex(0)
+            verify(row)
+            compare(row.isoCode, "US")
+            mouseClick(row)
+            tryCompare(field.picker, "visible", false)
+            compare(field.selected.isoCode, "US")
+            compare(findChild(test.view, "dialCode").text, "+1")
+            compare(phoneInput().text, "2125551234")
+            compare(phoneStep().controller.fullPhone, "+12125551234")
+        }
+
+        function test_picker_search_data() {
+            return [
+                { tag: "91", query: "91", names: ["India"] },
+                { tag: "in", query: "in", names: ["India", "China", "Argentina"] }
+            ]
+        }
+
+        function test_picker_search(data) {
+            const field = findChild(test.view, "phoneField")
+            mouseClick(findChild(test.view, "dialCode"))
+            tryCompare(field.picker, "opened", true)
+            const all = field.picker.list.count
+            field.picker.searchField.text = data.query
+            const model = field.picker.model
+            verify(model.count < all)
+            compare(field.picker.list.count, model.count)
+            const shown = []
+            for (let i = 0; i < model.count; ++i)
+                shown.push(model.get(i).name)
+            for (const name of data.names)
+                verify(shown.indexOf(name) >= 0, name + " missing for " + data.query)
+            field.picker.close()
+        }
+
+        function test_five_digits_need_six() {
+            PendingOtpPhone.set("+15555550101")
+            const step = createTemporaryObject(otpStepComponent, scene)
+            verify(step)
+            compare(step.controller.phone, "+15555550101")
+            step.otpInput.input.forceActiveFocus()
+            for (const digit of "12345")
+                keyClick(digit)
+            compare(step.otpInput.text, "12345")
+            mouseClick(findChild(step, "verifyButton"))
+            const error = findChild(step, "otpError")
+            tryCompare(error, "visible", true)
+            compare(error.text, "Please enter the 6-digit code")
+            compare(step.controller.isVerifying, false)
+        }
+
+        function test_back_and_send_again_restarts_countdown() {
+            const number = "+15555550101"
+            const field = findChild(test.view, "phoneField")
+            field.pick(Countries.findOrDefault("US"))
+            typeText(phoneInput(), "5555550101")
+            tickConsent()
+            mouseClick(findChild(test.view, "sendButton"))
+            tryCompare(test.view, "showOtp", true, 10000)
+            compare(test.view.otpPhone, number)
+            tryVerify(() => otpStep() !== null)
+            const first = otpStep()
+            compare(first.controller.phone, number)
+            compare(findChild(first, "countdownText").text, "Resend in 01:00")
+            tryVerify(() => first.controller.countdown < 60, 3000)
+            verify(DevServer.otp(number).length === 6)
+
+            mouseClick(findChild(first, "backLink"))
+            tryCompare(test.view, "showOtp", false)
+            tryVerify(() => phoneStep() !== null && otpStep() === null)
+            // The phone step starts afresh.
+            compare(phoneInput().text, "")
+            compare(phoneStep().controller.termsAccepted, false)
+
+            findChild(test.view, "phoneField").pick(Countries.findOrDefault("US"))
+            typeText(phoneInput(), "5555550101")
+            tickConsent()
+            mouseClick(findChild(test.view, "sendButton"))
+            tryCompare(test.view, "showOtp", true, 10000)
+            tryVerify(() => otpStep() !== null)
+            const second = otpStep()
+            verify(second !== first)
+            compare(second.controller.countdown, 60)
+            compare(findChild(second, "countdownText").text, "Resend in 01:00")
+        }
+    }
+}

@@ -1,0 +1,50 @@
+#include "signin_support.h"
+
+#include "theme/theme_assets.h"
+
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QTemporaryDir>
+#include <QtQuickTest>
+
+/// The local service's dev endpoints for the QML cases, as the singleton `DevServer`.
+class DevServer final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE bool reset() { return signin_support::freshStart(); }
+    Q_INVOKABLE bool settings(const QVariantMap &changes)
+    {
+        return signin_support::devSettings(QJsonObject::fromVariantMap(changes));
+    }
+    Q_INVOKABLE QString otp(const QString &phone) { return signin_support::otp(phone); }
+};
+
+class Setup final : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void applicationAvailable()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        ThemeAssets::loadFonts();
+        signin_support::initServices(m_data.path());
+    }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        qmlRegisterSingletonInstance("SigninTest", 1, 0, "DevServer", &m_devServer);
+    }
+
+private:
+    QTemporaryDir m_data;
+    DevServer m_devServer;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(signin, Setup)
+
+#include "tst_signin_qml.moc"
