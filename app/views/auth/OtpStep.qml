@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Lumivast
 
 // The code step: six boxes, verify, the resend countdown and the way back to the phone step.
@@ -22,6 +23,8 @@ Column {
         otpInput.input.forceActiveFocus()
     }
     Component.onDestruction: controller.onClose()
+    // The step gets the keyboard once its cross-fade has brought it in.
+    StackView.onActivated: otpInput.input.forceActiveFocus()
 
     Column {
         width: parent.width
