@@ -5,9 +5,11 @@
 #include "controllers/auth_controller.h"
 #include "controllers/otp_controller.h"
 #include "models/user_model.h"
+#include "services/client_context_service.h"
 #include "services/supabase_auth_service.h"
 #include "utils/app_toast.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -140,6 +142,39 @@ private Q_SLOTS:
             // Nothing cached; a disabled or deleted account's row was cleared with the sign-out.
             QVERIFY(!StorageService::getUserData());
         }
+    }
+
+    void clientContextReports()
+    {
+        // After verification the "otp_verified" report arrives without anyone waiting for it.
+        testing::awaitBlocking(SupabaseAuthService::instance().signInWithPhone(kNamed));
+        PendingOtpPhone::instance().set(kNamed);
+        OtpController controller;
+        controller.onInit();
+        testing::awaitBlocking(controller.verify(signin_support::otp(kNamed)));
+        QVERIFY(SupabaseService::instance().isLoggedIn());
+        const auto reports = [] {
+            QStringList triggers;
+            const QJsonValue rows =
+                testing::awaitBlocking(SupabaseService::instance().rpc(u"devserver_reports"_s));
+            for (const QJsonValue &row : rows.toArray())
+                triggers << row.toObject().value(u"trigger_source"_s).toString() + u'|' +
+                                row.toObject().value(u"phone"_s).toString();
+            return triggers;
+        };
+        QTRY_VERIFY(reports().contains(u"otp_verified|"_s + kNamed));
+
+        // The start-up report: the service accepts the collected facts as they are sent.
+        ClientContextService &service = ClientContextService::instance();
+        testing::awaitBlocking(service.init());
+        QVERIFY(service.isCollected());
+        testing::awaitBlocking(
+            service.push(u"app_start"_s, std::nullopt, SupabaseService::instance().userId()));
+        QVERIFY(reports().contains(u"app_start|"_s));
+        // Nobody to report: skipped, nothing sent.
+        const qsizetype before = reports().size();
+        testing::awaitBlocking(service.push(u"app_start"_s));
+        QCOMPARE(reports().size(), before);
     }
 
     void fiveDigitsCallNothing()
