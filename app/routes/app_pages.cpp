@@ -9,7 +9,9 @@ QUrl view(const char *path)
 
 RoutePage mobileOnly(const char *name, const char *notice)
 {
-    return {QLatin1String(name), view("desktop/widgets/DesktopMobileOnlyRedirect.qml"), true,
+    return {QLatin1String(name),
+            view("desktop/widgets/DesktopMobileOnlyRedirect.qml"),
+            true,
             {{QStringLiteral("notice"), QLatin1String(notice)}}};
 }
 
