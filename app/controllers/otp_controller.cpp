@@ -8,6 +8,8 @@
 #include "services/supabase_auth_service.h"
 #include "services/supabase_service.h"
 #include "utils/app_toast.h"
+#include "utils/error_mapper.h"
+#include "utils/json_object.h"
 
 #include <supabase/client.h>
 #include <supabase/exceptions.h>
@@ -21,14 +23,6 @@ Q_LOGGING_CATEGORY(lcOtp, "lumivast.otp")
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-/// Built outside the coroutines: GCC 12 rejects braced object initialisers inside them.
-QJsonObject oneValue(const QString &key, const QJsonValue &value)
-{
-    QJsonObject object;
-    object.insert(key, value);
-    return object;
-}
 
 void log(const QString &message)
 {
@@ -210,7 +204,7 @@ QCoro::Task<std::optional<QString>> OtpController::resolveTestCode(QString typed
     try {
         // Straight through the client: the gateway's log lines would carry the code's call.
         supabase::FunctionOptions options;
-        options.body = oneValue(u"phone"_s, m_phone);
+        options.body = jsonObjectWith(u"phone"_s, m_phone);
         const supabase::FunctionResponse response =
             co_await SupabaseService::instance().client().invoke(u"get-test-otp"_s, options);
         status = response.status;
@@ -348,7 +342,7 @@ QCoro::Task<> OtpController::fetchAndCacheProfile()
         if (!phone.isEmpty()) {
             co_await backend.client()
                 .from(u"users"_s)
-                .update(oneValue(u"phone"_s, phone))
+                .update(jsonObjectWith(u"phone"_s, phone))
                 .eq(u"user_id"_s, *userId)
                 .execute();
         }

@@ -4,6 +4,7 @@
 #include "services/storage_service.h"
 #include "services/supabase_service.h"
 #include "utils/error_mapper.h"
+#include "utils/json_object.h"
 #include "utils/validators.h"
 
 #include <supabase/client.h>
@@ -17,18 +18,6 @@
 Q_LOGGING_CATEGORY(lcProfile, "lumivast.profile")
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-/// Built outside the coroutines: GCC 12 rejects braced object initialisers inside them.
-QJsonObject oneValue(const QString &key, const QJsonValue &value)
-{
-    QJsonObject object;
-    object.insert(key, value);
-    return object;
-}
-
-} // namespace
 
 ProfileController::ProfileController(QObject *parent)
     : QObject(parent)
@@ -135,7 +124,7 @@ QCoro::Task<> ProfileController::save()
             << u"[Supabase] UPDATE users SET [name] WHERE user_id="_s + userId;
         co_await backend.execute(backend.client()
                                      .from(u"users"_s)
-                                     .update(oneValue(u"name"_s, trimmed))
+                                     .update(jsonObjectWith(u"name"_s, trimmed))
                                      .eq(u"user_id"_s, userId),
                                  u"PROFILE_UPDATE"_s);
         if (self)
