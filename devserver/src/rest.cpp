@@ -395,6 +395,16 @@ void RestHandler::setApplied(const Prefer &prefer)
     }
 }
 
+void RestHandler::endTransaction(Tx &tx, const Prefer &prefer)
+{
+    if (prefer.rollback) {
+        tx.rollback();
+    } else {
+        tx.commit();
+    }
+    setApplied(prefer);
+}
+
 void RestHandler::write(Node &node, const std::string &cte, int okStatus, int emptyStatus)
 {
     const Prefer prefer = parsePrefer(req_);
@@ -413,12 +423,7 @@ void RestHandler::write(Node &node, const std::string &cte, int okStatus, int em
         sendRows(res_, 200, q, true, true);
         return;
     }
-    if (prefer.rollback) {
-        tx.rollback();
-    } else {
-        tx.commit();
-    }
-    setApplied(prefer);
+    endTransaction(tx, prefer);
     res_.set_header("Content-Range",
                     req_.method == "POST" ? std::string("*/*") : contentRange(0, q.rows, {}));
     if (prefer.ret == "representation") {

@@ -76,6 +76,9 @@ private:
 
     void setApplied(const Prefer &prefer);
 
+    // Commits, or rolls back under "tx=rollback", and reports the preferences applied.
+    void endTransaction(Tx &tx, const Prefer &prefer);
+
     // Runs a data-changing statement whose RETURNING rows are exposed as pgrst_affected.
     void write(Node &node, const std::string &cte, int okStatus, int emptyStatus);
 

@@ -122,12 +122,7 @@ void RestHandler::rpc(const std::string &name)
     beginRequest(tx, caller_, req_);
     auto r = tx.exec(sql, plan_.params);
     const Prefer prefer = parsePrefer(req_);
-    if (prefer.rollback) {
-        tx.rollback();
-    } else {
-        tx.commit();
-    }
-    setApplied(prefer);
+    endTransaction(tx, prefer);
     if (proc->returnsVoid) {
         res_.status = 204;
         return;
@@ -154,12 +149,7 @@ void RestHandler::runProcedureRows(Node &node, bool single)
         sendRows(res_, 200, q, true, true);
         return;
     }
-    if (prefer.rollback) {
-        tx.rollback();
-    } else {
-        tx.commit();
-    }
-    setApplied(prefer);
+    endTransaction(tx, prefer);
     if (single && !singular) {
         Json rows = Json::parse(q.body);
         sendJson(res_, 200, rows.empty() ? Json(nullptr) : rows[0]);
