@@ -12,6 +12,15 @@ endfunction()
 # QUICK: a Qt Quick test that renders; run under xvfb-run when available, offscreen otherwise.
 function(lumivast_add_test)
   cmake_parse_arguments(T "DEVSERVER;QUICK" "NAME;TIMEOUT" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  # Names follow the folder, <kind>_<area>[_<subject>], so `ctest -R ^unit_` or `-R _signin`
+  # selects what one expects.
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  if(folder MATCHES "^([a-z0-9]+)/([a-z0-9_]+)$")
+    set(prefix ${CMAKE_MATCH_1}_${CMAKE_MATCH_2})
+    if(NOT T_NAME STREQUAL prefix AND NOT T_NAME MATCHES "^${prefix}_[a-z0-9_]+$")
+      message(FATAL_ERROR "test ${T_NAME} in tests/${folder}: name it ${prefix} or ${prefix}_<subject>")
+    endif()
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBRARIES})
   # tests/common: shared test support (awaitBlocking instead of QCoro::waitFor, which hangs on
