@@ -2,8 +2,6 @@
 
 #include "models/row_reader.h"
 
-#include <QJsonArray>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -17,16 +15,8 @@ GroupSettings readSettings(const QJsonObject &row)
 
 QList<GroupFolder> readFolders(const RowReader &row)
 {
-    const QJsonValue value =
-        row.has(u"group_folders"_s) ? row.value(u"group_folders"_s) : row.value(u"folders"_s);
-    QList<GroupFolder> folders;
-    if (!value.isArray())
-        return folders;
-    for (const QJsonValue element : value.toArray()) {
-        if (element.isObject())
-            folders.append(GroupFolder::fromJson(element.toObject()));
-    }
-    return folders;
+    return recordsFromJson<GroupFolder>(row.has(u"group_folders"_s) ? row.value(u"group_folders"_s)
+                                                                    : row.value(u"folders"_s));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -43,6 +45,21 @@ private:
     QJsonObject m_json;
     const char *m_record;
 };
+
+/// The records of a reply's object elements, in reply order; other elements are skipped and a
+/// reply that is no array gives none. A bad element fails like its record does.
+template<typename Record>
+[[nodiscard]] QList<Record> recordsFromJson(const QJsonValue &reply)
+{
+    QList<Record> records;
+    if (!reply.isArray())
+        return records;
+    for (const QJsonValue element : reply.toArray()) {
+        if (element.isObject())
+            records.append(Record::fromJson(element.toObject()));
+    }
+    return records;
+}
 
 /// Writes an absent value as JSON null.
 template<typename T>

@@ -1,5 +1,6 @@
 #include "models/group_section.h"
 #include "models/photo_model.h"
+#include "models/row_reader.h"
 #include "record_test_support.h"
 
 #include <QJsonArray>
@@ -276,6 +277,40 @@ private Q_SLOTS:
             plain.copyWith({.isDeleted = true, .isFavourite = false, .isHidden = true});
         QVERIFY(all.isDeleted() && !all.isFavourite() && all.isHidden());
         QCOMPARE(plain.copyWith({}), plain);
+    }
+
+    void replyListKeepsObjectElements_data()
+    {
+        QTest::addColumn<QJsonValue>("reply");
+        QTest::addColumn<QStringList>("photoIds");
+        const QJsonObject a{{u"photo_id"_s, u"a"_s}};
+        const QJsonObject b{{u"photo_id"_s, u"b"_s}};
+        QTest::newRow("in reply order")
+            << QJsonValue(QJsonArray{b, a}) << QStringList{u"b"_s, u"a"_s};
+        QTest::newRow("non-objects skipped")
+            << QJsonValue(QJsonArray{1, a, QJsonValue::Null, u"b"_s, QJsonArray{b}})
+            << QStringList{u"a"_s};
+        QTest::newRow("object reply") << QJsonValue(a) << QStringList();
+        QTest::newRow("null reply") << QJsonValue(QJsonValue::Null) << QStringList();
+        QTest::newRow("text reply") << QJsonValue(u"[]"_s) << QStringList();
+    }
+
+    void replyListKeepsObjectElements()
+    {
+        QFETCH(QJsonValue, reply);
+        QFETCH(QStringList, photoIds);
+        QStringList ids;
+        for (const PhotoModel &photo : recordsFromJson<PhotoModel>(reply))
+            ids.append(photo.photoId());
+        QCOMPARE(ids, photoIds);
+    }
+
+    void replyListFailsOnABadRow()
+    {
+        const QJsonArray reply{QJsonObject{{u"photo_id"_s, u"a"_s}},
+                               QJsonObject{{u"width"_s, u"wide"_s}}};
+        QVERIFY(
+            failsNaming([&] { (void)recordsFromJson<PhotoModel>(reply); }, u"width"_s, u"wide"_s));
     }
 
     void sectionNames_data()
