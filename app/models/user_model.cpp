@@ -1,56 +1,8 @@
 #include "models/user_model.h"
 
-#include <QJsonValue>
-
-#include <stdexcept>
+#include "models/row_reader.h"
 
 namespace {
-
-[[noreturn]] void wrongType(const QString &key, const char *expected)
-{
-    throw std::invalid_argument(QStringLiteral("user record: \"%1\" is not %2")
-                                    .arg(key, QLatin1String(expected))
-                                    .toStdString());
-}
-
-std::optional<QString> optionalText(const QJsonObject &json, const QString &key)
-{
-    const QJsonValue value = json.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isString())
-        wrongType(key, "text");
-    return value.toString();
-}
-
-QString text(const QJsonObject &json, const QString &key, const QString &fallback)
-{
-    return optionalText(json, key).value_or(fallback);
-}
-
-std::optional<bool> optionalBool(const QJsonObject &json, const QString &key)
-{
-    const QJsonValue value = json.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isBool())
-        wrongType(key, "a boolean");
-    return value.toBool();
-}
-
-void checkOptionalInteger(const QJsonObject &json, const QString &key)
-{
-    const QJsonValue value = json.value(key);
-    if (value.isUndefined() || value.isNull())
-        return;
-    if (!value.isDouble() || double(value.toInteger()) != value.toDouble())
-        wrongType(key, "an integer");
-}
-
-QJsonValue orNull(const std::optional<QString> &value)
-{
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
 
 template<typename T>
 void apply(T &field, const std::optional<T> &change)
@@ -63,23 +15,24 @@ void apply(T &field, const std::optional<T> &change)
 
 UserModel UserModel::fromJson(const QJsonObject &json)
 {
+    const RowReader row(json, "user");
     UserModel user;
-    user.m_userId = text(json, QStringLiteral("user_id"), QString());
-    user.m_email = text(json, QStringLiteral("email"), QString());
-    user.m_name = text(json, QStringLiteral("name"), QString());
-    user.m_avatarUrl = optionalText(json, QStringLiteral("avatar_url"));
-    user.m_watermarkUrl = optionalText(json, QStringLiteral("watermark_url"));
-    user.m_selfieFaceId = optionalText(json, QStringLiteral("selfie_face_id"));
-    user.m_isVerified = optionalBool(json, QStringLiteral("is_verified")).value_or(false);
-    user.m_createdAt = optionalText(json, QStringLiteral("created_at"));
-    user.m_authProvider = text(json, QStringLiteral("auth_provider"), QStringLiteral("email"));
-    user.m_updatedAt = optionalText(json, QStringLiteral("updated_at"));
-    user.m_isDisabled = optionalBool(json, QStringLiteral("is_disabled")).value_or(false);
-    user.m_isDeleted = optionalBool(json, QStringLiteral("is_deleted")).value_or(false);
+    user.m_userId = row.text(QStringLiteral("user_id"));
+    user.m_email = row.text(QStringLiteral("email"));
+    user.m_name = row.text(QStringLiteral("name"));
+    user.m_avatarUrl = row.optionalText(QStringLiteral("avatar_url"));
+    user.m_watermarkUrl = row.optionalText(QStringLiteral("watermark_url"));
+    user.m_selfieFaceId = row.optionalText(QStringLiteral("selfie_face_id"));
+    user.m_isVerified = row.boolean(QStringLiteral("is_verified"), false);
+    user.m_createdAt = row.optionalText(QStringLiteral("created_at"));
+    user.m_authProvider = row.text(QStringLiteral("auth_provider"), QStringLiteral("email"));
+    user.m_updatedAt = row.optionalText(QStringLiteral("updated_at"));
+    user.m_isDisabled = row.boolean(QStringLiteral("is_disabled"), false);
+    user.m_isDeleted = row.boolean(QStringLiteral("is_deleted"), false);
     // Read for their types only: a row with these wrong is not trusted either.
-    (void)optionalText(json, QStringLiteral("fcm_token"));
-    (void)optionalBool(json, QStringLiteral("is_over_limit"));
-    checkOptionalInteger(json, QStringLiteral("over_limit_image_count"));
+    (void)row.optionalText(QStringLiteral("fcm_token"));
+    (void)row.optionalBool(QStringLiteral("is_over_limit"));
+    (void)row.optionalInt64(QStringLiteral("over_limit_image_count"));
     return user;
 }
 
@@ -89,13 +42,13 @@ QJsonObject UserModel::toJson() const
     json.insert(QStringLiteral("user_id"), m_userId);
     json.insert(QStringLiteral("email"), m_email);
     json.insert(QStringLiteral("name"), m_name);
-    json.insert(QStringLiteral("avatar_url"), orNull(m_avatarUrl));
-    json.insert(QStringLiteral("watermark_url"), orNull(m_watermarkUrl));
-    json.insert(QStringLiteral("selfie_face_id"), orNull(m_selfieFaceId));
+    json.insert(QStringLiteral("avatar_url"), jsonOrNull(m_avatarUrl));
+    json.insert(QStringLiteral("watermark_url"), jsonOrNull(m_watermarkUrl));
+    json.insert(QStringLiteral("selfie_face_id"), jsonOrNull(m_selfieFaceId));
     json.insert(QStringLiteral("is_verified"), m_isVerified);
-    json.insert(QStringLiteral("created_at"), orNull(m_createdAt));
+    json.insert(QStringLiteral("created_at"), jsonOrNull(m_createdAt));
     json.insert(QStringLiteral("auth_provider"), m_authProvider);
-    json.insert(QStringLiteral("updated_at"), orNull(m_updatedAt));
+    json.insert(QStringLiteral("updated_at"), jsonOrNull(m_updatedAt));
     return json;
 }
 
