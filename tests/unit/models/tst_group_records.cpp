@@ -129,8 +129,9 @@ private Q_SLOTS:
     {
         QFETCH(QJsonObject, json);
         QFETCH(QStringList, folderIds);
+        const GroupModel group = GroupModel::fromJson(json);
         QStringList ids;
-        for (const GroupFolder &folder : GroupModel::fromJson(json).folders())
+        for (const GroupFolder &folder : group.folders())
             ids.append(folder.folderId());
         QCOMPARE(ids, folderIds);
     }
