@@ -41,8 +41,10 @@ Item {
         anchors.fill: parent
     }
 
+    // The root's own overlay: it exists once the root is in its window. Asked of the toast layer
+    // itself it would stay null, as that layer is in no window until it has a parent.
     ToastOverlay {
-        parent: Overlay.overlay
+        parent: app.Overlay.overlay
         anchors.fill: parent
         z: 1000
         backdrop: stack

@@ -65,6 +65,11 @@ QtObject {
     readonly property int dialogRadius: 24
     readonly property color checkboxTick: "black"
 
+    // Keyboard focus: a ring just outside whatever holds the keyboard.
+    readonly property color focusRing: secondary
+    readonly property int focusRingWidth: 2
+    readonly property int focusRingGap: 3
+
     // Toasts: the four kinds differ only in accent and icon.
     readonly property var toastAccents: ["#00FF87", "#FF5F57", "#00D4FF", "#FFBD2E"]
     readonly property var toastIcons: ["check_circle", "error", "info", "warning"]

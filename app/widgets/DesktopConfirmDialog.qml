@@ -4,8 +4,9 @@ import Lumivast
 
 // A modal yes/no question over a barrier: icon tile, title, message, "Cancel" and a red confirm
 // button. It answers exactly once per opening: true for the confirm button, false for "Cancel",
-// the barrier or Escape. `ask(callback)` opens it and hands the answer to the callback.
-Popup {
+// the barrier or Escape. `ask(callback)` opens it and hands the answer to the callback. The
+// keyboard starts on "Cancel", the answer that changes nothing.
+AppPopup {
     id: dialog
 
     property string icon: "warning"
@@ -49,6 +50,8 @@ Popup {
     focus: true
     padding: AppSpacing.lg
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    accessibleName: dialog.title
+    accessibleDescription: dialog.message
 
     onAboutToShow: dialog.answered = false
     onClosed: dialog.finish(false)
@@ -111,7 +114,7 @@ Popup {
             }
         }
 
-        Text {
+        AccessibleText {
             width: parent.width
             text: dialog.title
             color: AppTheme.textPrimary
@@ -122,7 +125,7 @@ Popup {
             elide: Text.ElideRight
         }
 
-        Text {
+        AccessibleText {
             width: parent.width
             text: dialog.message
             color: AppTheme.textSecondary
@@ -139,40 +142,43 @@ Popup {
 
             DialogButton {
                 objectName: "cancelButton"
+                focus: true
                 width: (parent.width - parent.spacing) / 2
                 text: "Cancel"
-                fill: AppTheme.surface
+                color: AppTheme.surface
                 textColor: AppTheme.textPrimary
                 borderColor: AppTheme.outline
-                onClicked: dialog.finish(false)
+                action: () => dialog.finish(false)
             }
             DialogButton {
                 objectName: "confirmButton"
                 width: (parent.width - parent.spacing) / 2
                 text: dialog.confirmLabel
-                fill: AppTheme.error
+                color: AppTheme.error
                 textColor: AppTheme.textPrimary
                 borderColor: AppTheme.error
-                onClicked: dialog.finish(true)
+                action: () => dialog.finish(true)
             }
         }
     }
 
-    component DialogButton: Rectangle {
+    component DialogButton: Pressable {
         id: button
 
-        property string text
-        property color fill
+        property color color
         property color textColor
         property color borderColor
 
-        signal clicked
-
         height: 44
-        radius: AppRadius.md
-        color: area.pressed ? Qt.darker(button.fill, 1.2) : area.containsMouse ? Qt.lighter(button.fill, 1.15) : button.fill
-        border.width: 1
-        border.color: button.borderColor
+        focusRingRadius: AppRadius.md
+
+        Rectangle {
+            anchors.fill: parent
+            radius: AppRadius.md
+            color: button.pressed ? Qt.darker(button.color, 1.2) : button.hovered ? Qt.lighter(button.color, 1.15) : button.color
+            border.width: 1
+            border.color: button.borderColor
+        }
 
         Text {
             anchors.centerIn: parent
@@ -181,14 +187,6 @@ Popup {
             font.family: AppTheme.fontFamily
             font.pixelSize: AppTheme.fontBody
             font.weight: Font.DemiBold
-        }
-
-        MouseArea {
-            id: area
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: button.clicked()
         }
     }
 }

@@ -54,7 +54,7 @@ Item {
             font.letterSpacing: AppTheme.dialogTitleSpacing
         }
 
-        Text {
+        AccessibleText {
             width: column.width
             visible: root.message !== ""
             text: root.message

@@ -40,7 +40,7 @@ Item {
             }
         }
 
-        Text {
+        AccessibleText {
             width: column.width
             text: root.message
             color: AppTheme.textSecondary

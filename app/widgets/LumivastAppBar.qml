@@ -11,7 +11,7 @@ Item {
     implicitHeight: 64
     implicitWidth: 320
 
-    Rectangle {
+    Pressable {
         id: back
         objectName: "backButton"
         anchors.left: parent.left
@@ -19,25 +19,25 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: 40
         height: 40
-        radius: AppRadius.md
-        color: backArea.containsMouse ? Qt.lighter(AppTheme.surfaceRaised, 1.6) : AppTheme.surfaceRaised
-        border.width: 1
-        border.color: AppTheme.outline
-
-        Icon {
-            anchors.centerIn: parent
-            name: "arrow_back"
-            size: 20
+        text: "Back"
+        focusRingRadius: AppRadius.md
+        // It closes the current route only when there is one to go back to.
+        action: () => {
+            if (Navigator.depth > 1)
+                Navigator.pop()
         }
 
-        MouseArea {
-            id: backArea
+        Rectangle {
             anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: {
-                if (Navigator.depth > 1)
-                    Navigator.pop()
+            radius: AppRadius.md
+            color: back.hovered ? Qt.lighter(AppTheme.surfaceRaised, 1.6) : AppTheme.surfaceRaised
+            border.width: 1
+            border.color: AppTheme.outline
+
+            Icon {
+                anchors.centerIn: parent
+                name: "arrow_back"
+                size: 20
             }
         }
     }
@@ -56,6 +56,8 @@ Item {
         font.weight: AppTheme.displayWeight
         elide: Text.ElideRight
         maximumLineCount: 1
+        Accessible.role: Accessible.Heading
+        Accessible.name: bar.title
     }
 
     Row {

@@ -3,13 +3,10 @@ import Lumivast
 
 // The main call to action: a gradient pill with a black bold label and optional icon, a soft
 // pulsing glow behind it, and a shrink on press. While busy it shows a small spinner instead of
-// its content and ignores clicks.
-Item {
+// its content and ignores clicks and keys.
+Pressable {
     id: root
 
-    property string text
-    property var action: null
-    property bool busy: false
     property Gradient gradient: Gradient {
         orientation: Gradient.Horizontal
         GradientStop {
@@ -27,10 +24,11 @@ Item {
     property Component iconComponent: null
     property bool iconAfterLabel: false
 
-    signal clicked
-
     implicitWidth: content.implicitWidth + 2 * AppSpacing.lg
     implicitHeight: AppTheme.buttonHeight
+    handlesMouse: false
+    focusRingRadius: Math.min(root.radius, root.height / 2)
+    Accessible.description: root.busy ? "Busy" : ""
 
     GradientPulseGlow {
         anchors.fill: parent
@@ -42,13 +40,7 @@ Item {
     TapScale {
         anchors.fill: parent
         pressedScale: root.busy ? 1 : AppTheme.tapScale
-        action: function () {
-            if (root.busy)
-                return
-            root.clicked()
-            if (typeof root.action === "function")
-                root.action()
-        }
+        action: root.activate
 
         Rectangle {
             width: root.width

@@ -2,26 +2,20 @@ import QtQuick
 import Lumivast
 
 // The quieter action: near-black with a brand-gradient ring and the label in gradient text.
-Item {
+Pressable {
     id: root
 
-    property string text
-    property var action: null
     /// A Material Icons name.
     property string icon
 
-    signal clicked
-
     implicitWidth: content.implicitWidth + 2 * AppSpacing.lg
     implicitHeight: AppTheme.buttonHeight
+    handlesMouse: false
+    focusRingRadius: root.height / 2
 
     TapScale {
         anchors.fill: parent
-        action: function () {
-            root.clicked()
-            if (typeof root.action === "function")
-                root.action()
-        }
+        action: root.activate
 
         GradientBorderContainer {
             width: root.width

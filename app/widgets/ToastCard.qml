@@ -3,7 +3,8 @@ import Qt5Compat.GraphicalEffects
 import Lumivast
 
 // One toast: accent circle with the kind's icon, optional title, message (two lines at most)
-// and ×. Slides in from the right, leaves upwards; swiping it up closes it early.
+// and ×. Slides in from the right, leaves upwards; swiping it up closes it early. A screen
+// reader finds it as an alert named by its title (or its message when it has none).
 Item {
     id: card
 
@@ -24,6 +25,9 @@ Item {
     objectName: "toast"
     height: frame.height
     opacity: card.shownAmount
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: card.title !== "" ? card.title : card.message
+    Accessible.description: card.title !== "" ? card.message : ""
 
     transform: Translate {
         x: card.closing ? 0 : (1 - card.shownAmount) * 40
@@ -137,25 +141,21 @@ Item {
                 }
             }
 
-            Item {
+            Pressable {
                 id: closeButton
                 objectName: "toastClose"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 28
                 height: 28
+                text: "Close"
+                focusRingRadius: 14
+                action: () => AppToast.dismiss(card.toastId)
 
                 Icon {
                     anchors.centerIn: parent
                     name: "close"
                     size: 18
-                    color: closeArea.containsMouse ? AppTheme.textPrimary : AppTheme.textMuted
-                }
-                MouseArea {
-                    id: closeArea
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: AppToast.dismiss(card.toastId)
+                    color: closeButton.hovered || closeButton.activeFocus ? AppTheme.textPrimary : AppTheme.textMuted
                 }
             }
         }

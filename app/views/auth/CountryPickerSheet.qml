@@ -3,8 +3,9 @@ import QtQuick.Controls
 import Lumivast
 
 // The country list as a bottom sheet: opens at 70 % of the window, drags between 40 % and 90 %,
-// filtered by name, dial code or ISO code.
-Popup {
+// filtered by name, dial code or ISO code. The keyboard starts in the search field; Down or Tab
+// moves into the list, where Up and Down choose a row and Enter picks it; Escape closes.
+AppPopup {
     id: sheet
 
     property string selectedIsoCode
@@ -22,6 +23,8 @@ Popup {
     x: 0
     y: parent ? parent.height - sheet.height : 0
     padding: 0
+    focus: true
+    accessibleName: "Select Country"
     onAboutToShow: {
         sheet.heightFraction = 0.7
         search.text = ""
@@ -84,7 +87,7 @@ Popup {
             }
         }
 
-        Text {
+        AccessibleText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Select Country"
             color: AppTheme.textPrimary
@@ -99,6 +102,10 @@ Popup {
             x: AppSpacing.lg
             width: parent.width - 2 * AppSpacing.lg
             placeholderText: "Search country or code..."
+            focus: true
+            Accessible.name: search.placeholderText
+            Accessible.searchEdit: true
+            Keys.onDownPressed: list.forceActiveFocus()
             color: AppTheme.textPrimary
             placeholderTextColor: AppTheme.textMuted
             font.family: AppTheme.fontFamily
@@ -128,8 +135,13 @@ Popup {
             clip: true
             model: countries
             boundsBehavior: Flickable.StopAtBounds
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            highlightMoveDuration: 0
+            Accessible.role: Accessible.List
+            Accessible.name: "Countries"
 
-            delegate: Rectangle {
+            delegate: Pressable {
                 id: row
 
                 required property int index
@@ -141,7 +153,19 @@ Popup {
 
                 width: ListView.view.width
                 height: 48
-                color: row.isSelected ? Qt.rgba(0, 1, 0.53, 0.08) : hover.containsMouse ? AppTheme.surfaceRaised : "transparent"
+                // The list is one Tab stop; the current row holds the keyboard inside it.
+                activeFocusOnTab: false
+                focus: ListView.isCurrentItem
+                focusRingGap: -AppTheme.focusRingWidth
+                text: row.name + ", +" + row.dialCode
+                Accessible.role: Accessible.ListItem
+                Accessible.selected: row.isSelected
+                action: () => sheet.picked(countries.get(row.index))
+
+                Rectangle {
+                    anchors.fill: parent
+                    color: row.isSelected ? Qt.rgba(0, 1, 0.53, 0.08) : row.hovered ? AppTheme.surfaceRaised : "transparent"
+                }
 
                 Text {
                     anchors.left: parent.left
@@ -165,13 +189,6 @@ Popup {
                     color: AppTheme.textSecondary
                     font.family: AppTheme.fontFamily
                     font.pixelSize: AppTheme.fontBody
-                }
-                MouseArea {
-                    id: hover
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: sheet.picked(countries.get(row.index))
                 }
             }
         }

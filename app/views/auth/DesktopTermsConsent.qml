@@ -2,7 +2,8 @@ import QtQuick
 import Lumivast
 
 // The consent row: a checkbox and the sentence with its two legal links. A click on the box or on
-// the sentence outside the links toggles the consent.
+// the sentence outside the links toggles the consent. The sentence is laid out word by word so
+// that each link is a control of its own, in the Tab order after the box.
 Row {
     id: row
 
@@ -15,54 +16,92 @@ Row {
 
     spacing: AppSpacing.sm
 
-    Rectangle {
+    Pressable {
         id: box
         objectName: "termsCheckbox"
         y: 1
         width: 20
         height: 20
-        radius: 5
-        color: row.accepted ? AppTheme.primary : "transparent"
-        border.color: row.accepted ? AppTheme.primary : AppTheme.textMuted
-        border.width: 1.5
+        checkable: true
+        checked: row.accepted
+        text: "I have read and agree to the Terms of Service and Privacy Policy."
+        focusRingRadius: 5
+        action: () => row.toggled(!row.accepted)
 
-        Icon {
-            anchors.centerIn: parent
-            visible: row.accepted
-            name: "check"
-            size: 16
-            color: AppTheme.checkboxTick
-        }
-
-        MouseArea {
+        Rectangle {
             anchors.fill: parent
-            anchors.margins: -4
-            cursorShape: Qt.PointingHandCursor
-            onClicked: row.toggled(!row.accepted)
+            radius: 5
+            color: row.accepted ? AppTheme.primary : "transparent"
+            border.color: row.accepted ? AppTheme.primary : AppTheme.textMuted
+            border.width: 1.5
+
+            Icon {
+                anchors.centerIn: parent
+                visible: row.accepted
+                name: "check"
+                size: 16
+                color: AppTheme.checkboxTick
+            }
         }
     }
 
-    Text {
+    Item {
         id: sentence
         objectName: "termsSentence"
         width: row.width - box.width - row.spacing
-        wrapMode: Text.WordWrap
-        textFormat: Text.StyledText
-        color: AppTheme.textSecondary
-        linkColor: AppTheme.primary
-        font.family: AppTheme.fontFamily
-        font.pixelSize: AppTheme.fontBodySmall
-        text: "I have read and agree to the <a href=\"terms\">Terms of Service</a> and <a href=\"privacy\">Privacy Policy</a>."
-        onLinkActivated: link => row.legalLinkActivated(link === "terms" ? row.termsUrl : row.privacyUrl)
+        height: words.implicitHeight
 
-        TapHandler {
-            onTapped: eventPoint => {
-                if (sentence.linkAt(eventPoint.position.x, eventPoint.position.y) === "")
-                    row.toggled(!row.accepted)
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: row.toggled(!row.accepted)
+        }
+
+        FontMetrics {
+            id: metrics
+            font.family: AppTheme.fontFamily
+            font.pixelSize: AppTheme.fontBodySmall
+        }
+
+        Flow {
+            id: words
+            width: parent.width
+            spacing: metrics.advanceWidth(" ")
+
+            Repeater {
+                model: ["I", "have", "read", "and", "agree", "to", "the"]
+
+                Word {
+                    required property string modelData
+                    text: modelData
+                }
+            }
+            TextLink {
+                objectName: "termsLink"
+                text: "Terms of Service"
+                color: AppTheme.primary
+                action: () => row.legalLinkActivated(row.termsUrl)
+            }
+            Word {
+                text: "and"
+            }
+            Row {
+                TextLink {
+                    objectName: "privacyLink"
+                    text: "Privacy Policy"
+                    color: AppTheme.primary
+                    action: () => row.legalLinkActivated(row.privacyUrl)
+                }
+                Word {
+                    text: "."
+                }
             }
         }
-        HoverHandler {
-            cursorShape: Qt.PointingHandCursor
-        }
+    }
+
+    component Word: Text {
+        color: AppTheme.textSecondary
+        font.family: AppTheme.fontFamily
+        font.pixelSize: AppTheme.fontBodySmall
     }
 }

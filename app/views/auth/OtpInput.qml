@@ -1,7 +1,9 @@
 import QtQuick
 import Lumivast
 
-// Six boxes, one digit each. Typing fills the next box; the sixth digit completes the code.
+// Six boxes, one digit each. Typing fills the next box; the sixth digit completes the code. The
+// boxes only draw one text field that lies under them; that field is what the keyboard and a
+// screen reader use, and the box to be typed next shows the focus.
 Item {
     id: root
 
@@ -20,10 +22,17 @@ Item {
     TextInput {
         id: input
         objectName: "otpTextInput"
-        width: 0
-        height: 0
-        opacity: 0
+        anchors.fill: parent
+        color: "transparent"
+        selectionColor: "transparent"
+        selectedTextColor: "transparent"
+        // The boxes show where the next digit goes; the field draws no cursor of its own.
+        cursorDelegate: Item {
+        }
         focus: true
+        Accessible.role: Accessible.EditableText
+        Accessible.name: "Verification code"
+        Accessible.description: "6 digits"
         maximumLength: 6
         inputMethodHints: Qt.ImhDigitsOnly
         validator: RegularExpressionValidator {

@@ -30,19 +30,20 @@ Column {
         width: parent.width
         spacing: AppSpacing.sm
 
-        Text {
+        AccessibleText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "VERIFY YOUR NUMBER"
             color: AppTheme.textPrimary
             font.family: AppTheme.displayFamily
             font.pixelSize: 28
             font.letterSpacing: 2
+            Accessible.role: Accessible.Heading
         }
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 4
 
-            Text {
+            AccessibleText {
                 text: "Code sent to "
                 color: AppTheme.textSecondary
                 font.family: AppTheme.fontFamily
@@ -56,7 +57,7 @@ Column {
                 font.weight: Font.DemiBold
             }
         }
-        Text {
+        AccessibleText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "via WhatsApp"
             color: AppTheme.textSecondary
@@ -74,7 +75,7 @@ Column {
         onCompleted: code => controller.verifyOtp(code)
     }
 
-    Text {
+    AccessibleText {
         objectName: "otpError"
         width: parent.width
         visible: controller.error !== ""
@@ -84,6 +85,7 @@ Column {
         color: AppTheme.error
         font.family: AppTheme.fontFamily
         font.pixelSize: AppTheme.fontBodySmall
+        Accessible.role: Accessible.AlertMessage
     }
 
     PrimaryButton {
@@ -106,7 +108,7 @@ Column {
             size: 16
             color: AppTheme.textMuted
         }
-        Text {
+        AccessibleText {
             objectName: "countdownText"
             anchors.verticalCenter: parent.verticalCenter
             text: "Resend in " + controller.countdownText
@@ -120,38 +122,26 @@ Column {
         width: parent.width
         height: 24
 
-        Text {
+        TextLink {
             objectName: "backLink"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             text: "← Back to phone"
+            Accessible.name: "Back to phone"
             color: AppTheme.textSecondary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBodySmall
-
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: step.back()
-            }
+            hoverColor: AppTheme.textPrimary
+            action: () => step.back()
         }
 
-        Text {
+        TextLink {
             objectName: "resendLink"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             visible: controller.countdown === 0 && !controller.isResending
             text: "Resend OTP"
             color: AppTheme.primary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBodySmall
             font.weight: Font.DemiBold
-
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: controller.resendOtp()
-            }
+            action: () => controller.resendOtp()
         }
 
         ProgressRing {
@@ -160,6 +150,8 @@ Column {
             width: 16
             height: 16
             visible: controller.isResending
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "Sending a new code"
         }
     }
 }

@@ -11,6 +11,8 @@ Rectangle {
     property alias text: field.text
     property alias placeholderText: field.placeholderText
     property var selected: Countries.findOrDefault(root.initialCountry)
+    /// After a pick the keyboard goes on to the number; otherwise back to the country button.
+    property bool typeAfterPicker: false
     readonly property alias picker: picker
     readonly property alias input: field
 
@@ -25,6 +27,7 @@ Rectangle {
         root.selected = country
         root.countryPicked(country)
         root.report()
+        root.typeAfterPicker = true
         picker.close()
     }
 
@@ -42,36 +45,48 @@ Rectangle {
     border.color: field.activeFocus ? AppTheme.fieldFocusBorder : AppTheme.fieldBorder
     border.width: field.activeFocus ? AppTheme.fieldFocusBorderWidth : AppTheme.fieldBorderWidth
 
-    Row {
+    Pressable {
         id: prefix
         objectName: "countryButton"
         anchors.left: parent.left
         anchors.leftMargin: AppSpacing.md
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 2
+        width: prefixRow.implicitWidth
+        height: prefixRow.implicitHeight
+        text: "Country: " + root.selected.name + ", +" + root.selected.dialCode
+        focusRingRadius: AppRadius.sm
+        handlesMouse: false
+        Accessible.description: "Opens the country list"
+        action: () => picker.open()
 
-        Text {
-            objectName: "dialCode"
-            anchors.verticalCenter: parent.verticalCenter
-            text: "+" + root.selected.dialCode
-            color: AppTheme.textPrimary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontTitle
-            font.weight: Font.DemiBold
-        }
-        Icon {
-            anchors.verticalCenter: parent.verticalCenter
-            name: "arrow_drop_down"
-            size: 22
-            color: AppTheme.textSecondary
-        }
-    }
+        Row {
+            id: prefixRow
+            spacing: 2
 
-    MouseArea {
-        anchors.fill: prefix
-        anchors.margins: -AppSpacing.sm
-        cursorShape: Qt.PointingHandCursor
-        onClicked: picker.open()
+            Text {
+                objectName: "dialCode"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "+" + root.selected.dialCode
+                color: AppTheme.textPrimary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: AppTheme.fontTitle
+                font.weight: Font.DemiBold
+            }
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "arrow_drop_down"
+                size: 22
+                color: AppTheme.textSecondary
+            }
+        }
+
+        // A larger target for the mouse than the glyphs alone.
+        MouseArea {
+            anchors.fill: parent
+            anchors.margins: -AppSpacing.sm
+            cursorShape: Qt.PointingHandCursor
+            onClicked: prefix.activate()
+        }
     }
 
     Rectangle {
@@ -102,6 +117,7 @@ Rectangle {
         font.family: AppTheme.fontFamily
         font.pixelSize: AppTheme.fontTitle
         background: null
+        Accessible.name: field.placeholderText
         onTextEdited: root.report()
     }
 
@@ -109,5 +125,7 @@ Rectangle {
         id: picker
         selectedIsoCode: root.selected.isoCode
         onPicked: country => root.pick(country)
+        onAboutToShow: root.typeAfterPicker = false
+        onClosed: (root.typeAfterPicker ? field : prefix).forceActiveFocus()
     }
 }

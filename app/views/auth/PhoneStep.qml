@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Lumivast
 
 // The phone step: number with country, consent, and the button that sends the code.
@@ -17,6 +18,8 @@ Column {
     }
 
     Component.onCompleted: controller.onInit()
+    // The number takes the keyboard whenever the step is shown (also after "Back to phone").
+    StackView.onActivated: phoneField.input.forceActiveFocus()
 
     Column {
         width: parent.width
@@ -47,7 +50,7 @@ Column {
             font.letterSpacing: 4
         }
 
-        Text {
+        AccessibleText {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: "Sign in to manage your events"
@@ -84,6 +87,7 @@ Column {
         width: parent.width
         height: 48
         text: "Send OTP via"
+        Accessible.name: "Send OTP via WhatsApp"
         iconAfterLabel: true
         iconComponent: whatsAppMark
         busy: controller.isLoading
@@ -98,7 +102,7 @@ Column {
         }
     }
 
-    Text {
+    AccessibleText {
         objectName: "phoneError"
         width: parent.width
         visible: controller.error !== ""
@@ -108,9 +112,10 @@ Column {
         color: AppTheme.error
         font.family: AppTheme.fontFamily
         font.pixelSize: AppTheme.fontBodySmall
+        Accessible.role: Accessible.AlertMessage
     }
 
-    Text {
+    AccessibleText {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: "We'll send a 6-digit code via WhatsApp"

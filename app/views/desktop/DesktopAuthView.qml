@@ -4,8 +4,9 @@ import Qt5Compat.GraphicalEffects
 import Lumivast
 
 // Sign-in: a centred card holding the phone step or the code step. Each step builds its own
-// controller, so going back starts the phone step afresh.
-Item {
+// controller, so going back starts the phone step afresh. A focus scope, so that the route stack
+// handing the page the keyboard passes it on to the step's own field.
+FocusScope {
     id: view
 
     property string routeName
@@ -69,6 +70,7 @@ Item {
         StackView {
             id: steps
             anchors.fill: parent
+            focus: true
             anchors.margins: 40
             clip: true
             initialItem: phoneStep

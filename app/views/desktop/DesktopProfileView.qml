@@ -2,8 +2,9 @@ import QtQuick
 import Lumivast
 
 // The settings area. For now: the profile banner, and the first-profile dialog for a user who
-// has just signed up.
-Item {
+// has just signed up. A focus scope, so that the keyboard stays on the control it was given
+// inside the page when the route stack activates the page.
+FocusScope {
     id: view
 
     property string routeName
@@ -51,14 +52,15 @@ Item {
                 Column {
                     spacing: AppSpacing.xs
 
-                    Text {
+                    AccessibleText {
                         text: "Settings"
                         color: AppTheme.textPrimary
                         font.family: AppTheme.fontFamily
                         font.pixelSize: AppTheme.fontDialogTitle
                         font.weight: Font.Bold
+                        Accessible.role: Accessible.Heading
                     }
-                    Text {
+                    AccessibleText {
                         text: "Manage your account and preferences"
                         color: AppTheme.textSecondary
                         font.family: AppTheme.fontFamily
@@ -99,7 +101,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: AppSpacing.xs
 
-                            Text {
+                            AccessibleText {
                                 objectName: "profileName"
                                 text: controller.name !== "" ? controller.name : "No name set"
                                 color: AppTheme.textPrimary
@@ -116,7 +118,7 @@ Item {
                                     size: 14
                                     color: AppTheme.textSecondary
                                 }
-                                Text {
+                                AccessibleText {
                                     visible: controller.phone !== ""
                                     text: controller.phone
                                     color: AppTheme.textSecondary
@@ -135,7 +137,7 @@ Item {
                                     size: 14
                                     color: AppTheme.textSecondary
                                 }
-                                Text {
+                                AccessibleText {
                                     visible: controller.email !== ""
                                     text: controller.email
                                     color: AppTheme.textSecondary
@@ -153,6 +155,8 @@ Item {
                 width: 32
                 height: 32
                 visible: controller.isLoading
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Loading"
             }
         }
     }

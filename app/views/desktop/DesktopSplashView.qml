@@ -80,6 +80,8 @@ Item {
             running: view.visible
             opacity: 0.6
             color: AppTheme.primary
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "Loading"
         }
     }
 }

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Lumivast
 
 // The first profile: a name, then "Save & Continue". Neither the barrier nor Escape closes it.
-Popup {
+// The name field holds the keyboard as soon as the dialog opens; Enter in it saves.
+AppPopup {
     id: dialog
 
     required property ProfileController controller
@@ -14,6 +15,9 @@ Popup {
     modal: true
     closePolicy: Popup.NoAutoClose
     padding: 40
+    focus: true
+    accessibleName: "Welcome to Lumivast"
+    accessibleDescription: "Set up your profile to get started"
 
     Overlay.modal: Rectangle {
         color: Qt.rgba(0x08 / 255, 0x08 / 255, 0x08 / 255, 0.9)
@@ -56,15 +60,16 @@ Popup {
             }
         }
 
-        Text {
+        AccessibleText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Welcome to Lumivast"
             color: AppTheme.textPrimary
             font.family: AppTheme.fontFamily
             font.pixelSize: AppTheme.fontDialogTitle
             font.weight: Font.Bold
+            Accessible.role: Accessible.Heading
         }
-        Text {
+        AccessibleText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Set up your profile to get started"
             color: AppTheme.textSecondary
@@ -91,6 +96,8 @@ Popup {
             width: parent.width
             height: 48
             placeholderText: "Enter your name"
+            focus: true
+            Accessible.name: "Name"
             text: dialog.controller.nameText
             color: AppTheme.textPrimary
             placeholderTextColor: AppTheme.textMuted
@@ -107,13 +114,14 @@ Popup {
             }
         }
 
-        Text {
+        AccessibleText {
             objectName: "nameError"
             visible: dialog.controller.nameError !== ""
             text: dialog.controller.nameError
             color: AppTheme.error
             font.family: AppTheme.fontFamily
             font.pixelSize: AppTheme.fieldErrorFontSize
+            Accessible.role: Accessible.AlertMessage
         }
 
         Item {
@@ -132,7 +140,7 @@ Popup {
             action: () => dialog.controller.saveProfile()
         }
 
-        Text {
+        AccessibleText {
             objectName: "saveError"
             width: parent.width
             visible: dialog.controller.error !== ""
@@ -142,8 +150,7 @@ Popup {
             color: AppTheme.error
             font.family: AppTheme.fontFamily
             font.pixelSize: AppTheme.fontBodySmall
+            Accessible.role: Accessible.AlertMessage
         }
     }
-
-    Component.onCompleted: nameField.forceActiveFocus()
 }

@@ -25,6 +25,8 @@ Item {
 
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label.text
 
     Text {
         id: label

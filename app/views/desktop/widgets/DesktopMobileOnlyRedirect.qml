@@ -16,7 +16,7 @@ Item {
         color: AppTheme.background
     }
 
-    Text {
+    AccessibleText {
         anchors.centerIn: parent
         text: view.notice
         color: AppTheme.textMuted

@@ -84,7 +84,7 @@ Rectangle {
         anchors.margins: AppSpacing.md
         spacing: AppSpacing.md
 
-        Text {
+        AccessibleText {
             objectName: "versionText"
             x: AppSpacing.sm
             visible: controller.versionText !== ""
@@ -144,7 +144,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
 
-                Text {
+                AccessibleText {
                     objectName: "userName"
                     width: parent.width
                     text: controller.userName
@@ -155,7 +155,7 @@ Rectangle {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
-                Text {
+                AccessibleText {
                     objectName: "userEmail"
                     width: parent.width
                     visible: controller.userEmail !== ""

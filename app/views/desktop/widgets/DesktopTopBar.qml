@@ -38,6 +38,8 @@ Rectangle {
         bottomPadding: 0
         verticalAlignment: TextInput.AlignVCenter
         placeholderText: "Search groups..."
+        Accessible.name: "Search groups"
+        Accessible.searchEdit: true
         placeholderTextColor: AppTheme.textMuted
         color: AppTheme.textPrimary
         font.family: AppTheme.fontFamily

@@ -4,8 +4,9 @@ import Lumivast
 
 // The update notice over the current screen. A forced one cannot be closed (no barrier click,
 // no Escape, no "Later"); "Update Now" asks for the store and leaves the dialog open. Over a
-// window wider than 600 it is the 420-wide desktop card, otherwise the narrower one.
-Popup {
+// window wider than 600 it is the 420-wide desktop card, otherwise the narrower one. The keyboard
+// starts on "Update Now".
+AppPopup {
     id: dialog
 
     property bool isForced: false
@@ -24,6 +25,8 @@ Popup {
     focus: true
     padding: dialog.wide ? AppSpacing.xl : AppSpacing.lg
     closePolicy: dialog.isForced ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
+    accessibleName: dialog.isForced ? "Update required" : "Update available"
+    accessibleDescription: dialog.message
 
     Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, 0.6)
@@ -112,7 +115,7 @@ Popup {
                 font.pixelSize: dialog.wide ? 32 : 28
                 font.letterSpacing: 2
             }
-            Text {
+            AccessibleText {
                 objectName: "subtitle"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: dialog.isForced ? "Critical Update" : "New Version"
@@ -125,6 +128,8 @@ Popup {
 
         Rectangle {
             objectName: "versions"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: [dialog.currentVersion, dialog.latestVersion].filter(v => v !== "").map(v => "v" + v).join(" to ")
             anchors.horizontalCenter: parent.horizontalCenter
             visible: dialog.currentVersion !== "" || dialog.latestVersion !== ""
             width: versionRow.implicitWidth + 2 * AppSpacing.md
@@ -166,7 +171,7 @@ Popup {
             }
         }
 
-        Text {
+        AccessibleText {
             objectName: "message"
             width: parent.width
             text: dialog.message
@@ -188,27 +193,23 @@ Popup {
             width: parent.width
             text: "Update Now"
             icon: "download"
+            focus: true
             onClicked: dialog.updateRequested(dialog.storeUrl)
         }
 
-        Text {
+        TextLink {
             objectName: "laterButton"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: !dialog.isForced
+            enabled: !dialog.isForced
+            width: implicitWidth + 2 * AppSpacing.sm
+            height: implicitHeight + 2 * AppSpacing.sm
             text: "Later"
-            color: laterArea.containsMouse ? AppTheme.textPrimary : AppTheme.textMuted
-            font.family: AppTheme.fontFamily
+            color: AppTheme.textMuted
+            hoverColor: AppTheme.textPrimary
             font.pixelSize: AppTheme.fontBody
-            padding: AppSpacing.sm
-
-            MouseArea {
-                id: laterArea
-                anchors.fill: parent
-                enabled: !dialog.isForced
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: dialog.close()
-            }
+            Accessible.role: Accessible.Button
+            action: () => dialog.close()
         }
     }
 }

@@ -4,7 +4,7 @@ import Lumivast
 // One sidebar entry: icon and label. Selected: green label and icon, semi-bold, a faint green
 // fill and a green bar at the left edge. Otherwise grey (or its own colour) with a dark fill
 // while the mouse is over it.
-Item {
+Pressable {
     id: item
 
     property string label
@@ -12,19 +12,20 @@ Item {
     property bool selected: false
     property color color: AppTheme.textMuted
     readonly property color foreground: item.selected ? AppTheme.primary : item.color
-    readonly property bool hovered: area.containsMouse
-
-    signal clicked
 
     implicitWidth: 216
     implicitHeight: 44
+    text: item.label
+    focusRingRadius: AppRadius.md
+    Accessible.selected: item.selected
+    Accessible.description: item.selected ? "Current page" : ""
 
     Rectangle {
         id: fill
         objectName: "fill"
         anchors.fill: parent
         radius: AppRadius.md
-        color: item.selected ? Qt.rgba(0, 1, 0.53, 0.10) : area.containsMouse ? "#111111" : "transparent"
+        color: item.selected ? Qt.rgba(0, 1, 0.53, 0.10) : item.hovered ? "#111111" : "transparent"
 
         Behavior on color {
             ColorAnimation {
@@ -90,13 +91,5 @@ Item {
                 }
             }
         }
-    }
-
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: item.clicked()
     }
 }
