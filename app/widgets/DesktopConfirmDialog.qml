@@ -53,7 +53,10 @@ AppPopup {
     accessibleName: dialog.title
     accessibleDescription: dialog.message
 
-    onAboutToShow: dialog.answered = false
+    onAboutToShow: {
+        dialog.answered = false
+        cancelButton.focus = true
+    }
     onClosed: dialog.finish(false)
 
     Overlay.modal: Rectangle {
@@ -141,8 +144,8 @@ AppPopup {
             spacing: AppSpacing.md
 
             DialogButton {
+                id: cancelButton
                 objectName: "cancelButton"
-                focus: true
                 width: (parent.width - parent.spacing) / 2
                 text: "Cancel"
                 color: AppTheme.surface

@@ -28,6 +28,7 @@ AppPopup {
     onAboutToShow: {
         sheet.heightFraction = 0.7
         search.text = ""
+        search.focus = true
     }
 
     Overlay.modal: Rectangle {
@@ -102,7 +103,6 @@ AppPopup {
             x: AppSpacing.lg
             width: parent.width - 2 * AppSpacing.lg
             placeholderText: "Search country or code..."
-            focus: true
             Accessible.name: search.placeholderText
             Accessible.searchEdit: true
             Keys.onDownPressed: list.forceActiveFocus()

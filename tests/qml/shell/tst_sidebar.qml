@@ -213,5 +213,47 @@ Item {
             tryVerify(() => ShellTest.requestedRoutes().length === 1 && ShellTest.requestedRoutes()[0] === "/welcome")
             compare(ShellTest.userData(), undefined)
         }
+
+        function test_keyboard() {
+            ShellTest.setStack(["/home"])
+            const shell = createShell({ "selectedIndex": 0 })
+            const order = ["dashboardItem", "settingsItem", "logoutItem"].map(name => findChild(shell, name))
+            order[0].forceActiveFocus()
+            for (let i = 1; i < order.length; ++i) {
+                keyClick(Qt.Key_Tab)
+                verify(order[i].activeFocus, order[i].objectName)
+                verify(findChild(order[i], "focusRing").visible)
+            }
+
+            // Logout by Return: the question opens on "Cancel"; Escape declines.
+            keyClick(Qt.Key_Return)
+            const dialog = shell.sidebar.logoutDialog
+            tryCompare(dialog, "opened", true)
+            tryVerify(() => findChild(dialog.contentItem, "cancelButton").activeFocus)
+            keyClick(Qt.Key_Escape)
+            tryCompare(dialog, "visible", false)
+            wait(100)
+            compare(ShellTest.requestedRoutes(), ["/home"])
+            compare(ShellTest.userData().name, "Asha Verma")
+
+            // Settings by Space.
+            order[1].forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            compare(ShellTest.requestedRoutes(), ["/home", "/profile"])
+        }
+
+        function test_screenReader() {
+            ShellTest.setStack(["/home"])
+            const shell = createShell({ "selectedIndex": 0 })
+            const dashboard = findChild(shell, "dashboardItem")
+            const settings = findChild(shell, "settingsItem")
+            compare(dashboard.Accessible.name, "Dashboard")
+            compare(dashboard.Accessible.description, "Current page")
+            verify(dashboard.Accessible.selected)
+            compare(settings.Accessible.description, "")
+            compare(findChild(shell, "userName").Accessible.name, "Asha Verma")
+            settings.Accessible.pressAction()
+            compare(ShellTest.requestedRoutes(), ["/home", "/profile"])
+        }
     }
 }

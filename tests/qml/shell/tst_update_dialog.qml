@@ -138,5 +138,50 @@ Item {
             if (data.latest !== "")
                 compare(findChild(content, "latestVersion").text, "v" + data.latest)
         }
+
+        function test_keyboard_data() {
+            return [
+                { "tag": "soft: Later by Space", "isForced": false, "keys": [Qt.Key_Tab, Qt.Key_Space], "updates": 0, "closed": true },
+                { "tag": "soft: Update Now by Return, where the keyboard starts", "isForced": false, "keys": [Qt.Key_Return], "updates": 1, "closed": false },
+                { "tag": "forced: Tab stays on Update Now", "isForced": true, "keys": [Qt.Key_Tab, Qt.Key_Enter, Qt.Key_Escape], "updates": 1, "closed": false }
+            ]
+        }
+
+        function test_keyboard(data) {
+            const dialog = openDialog({ "isForced": data.isForced, "message": "Please update.", "storeUrl": "https://lumivast.app/download/windows", "currentVersion": "1.0.0", "latestVersion": "1.0.19" })
+            const updateNow = findChild(dialog.contentItem, "updateNowButton")
+            tryVerify(() => updateNow.activeFocus)
+            verify(findChild(updateNow, "focusRing").visible)
+            for (const key of data.keys)
+                keyClick(key)
+            compare(updateSpy.count, data.updates)
+            if (data.closed) {
+                tryCompare(dialog, "visible", false)
+            } else {
+                wait(100)
+                verify(dialog.opened)
+            }
+        }
+
+        function test_screenReader_data() {
+            return [
+                { "tag": "soft", "isForced": false, "name": "Update available" },
+                { "tag": "forced", "isForced": true, "name": "Update required" }
+            ]
+        }
+
+        function test_screenReader(data) {
+            const dialog = openDialog({ "isForced": data.isForced, "message": "Please update.", "currentVersion": "1.0.0", "latestVersion": "1.0.19" })
+            const frame = dialog.contentItem.parent
+            compare(frame.Accessible.name, data.name)
+            compare(frame.Accessible.description, "Please update.")
+            compare(findChild(dialog.contentItem, "versions").Accessible.name, "v1.0.0 to v1.0.19")
+            findChild(dialog.contentItem, "updateNowButton").Accessible.pressAction()
+            compare(updateSpy.count, 1)
+            if (data.isForced)
+                return
+            findChild(dialog.contentItem, "laterButton").Accessible.pressAction()
+            tryCompare(dialog, "visible", false)
+        }
     }
 }

@@ -23,6 +23,25 @@ Item {
         }
     }
 
+    Component {
+        id: consentComponent
+        DesktopTermsConsent {
+            width: 360
+            termsUrl: "https://lumivast.app/terms-and-conditions"
+            privacyUrl: "https://lumivast.app/privacy-policy"
+        }
+    }
+
+    SignalSpy {
+        id: toggledSpy
+        signalName: "toggled"
+    }
+
+    SignalSpy {
+        id: legalSpy
+        signalName: "legalLinkActivated"
+    }
+
     TestCase {
         id: test
         name: "SignIn"
@@ -187,6 +206,68 @@ Item {
             verify(second !== first)
             compare(second.controller.countdown, 60)
             compare(findChild(second, "countdownText").text, "Resend in 01:00")
+        }
+
+        function test_consent_by_keyboard_and_mouse() {
+            const consent = createTemporaryObject(consentComponent, scene, { "y": 600 })
+            toggledSpy.target = consent
+            legalSpy.target = consent
+            toggledSpy.clear()
+            legalSpy.clear()
+            const box = findChild(consent, "termsCheckbox")
+            compare(box.Accessible.role, Accessible.CheckBox)
+            compare(box.Accessible.name, "I have read and agree to the Terms of Service and Privacy Policy.")
+
+            box.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            compare(toggledSpy.count, 1)
+            compare(toggledSpy.signalArguments[0][0], true)
+            keyClick(Qt.Key_Tab)
+            const terms = findChild(consent, "termsLink")
+            verify(terms.activeFocus)
+            compare(terms.Accessible.role, Accessible.Link)
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Tab)
+            verify(findChild(consent, "privacyLink").activeFocus)
+            keyClick(Qt.Key_Space)
+            compare(legalSpy.count, 2)
+            compare(legalSpy.signalArguments[0][0], "https://lumivast.app/terms-and-conditions")
+            compare(legalSpy.signalArguments[1][0], "https://lumivast.app/privacy-policy")
+            compare(toggledSpy.count, 1)
+
+            // The mouse: a link opens its page only; the sentence around it toggles.
+            mouseClick(terms)
+            compare(legalSpy.count, 3)
+            compare(toggledSpy.count, 1)
+            mouseClick(findChild(consent, "termsSentence"), 2, 2)
+            compare(toggledSpy.count, 2)
+        }
+
+        function test_phone_step_keyboard() {
+            const input = phoneInput()
+            tryVerify(() => input.activeFocus)
+            compare(input.Accessible.name, "Phone number")
+
+            // The picker opens on the country button and gives the keyboard back on Escape.
+            keyClick(Qt.Key_Backtab)
+            const country = findChild(test.view, "countryButton")
+            verify(country.activeFocus)
+            compare(country.Accessible.name, "Country: India, +91")
+            keyClick(Qt.Key_Return)
+            const picker = findChild(test.view, "phoneField").picker
+            tryCompare(picker, "opened", true)
+            tryVerify(() => picker.searchField.activeFocus)
+            keyClick(Qt.Key_Escape)
+            tryCompare(picker, "visible", false)
+            tryVerify(() => country.activeFocus)
+            compare(findChild(test.view, "phoneField").selected.isoCode, "IN")
+
+            // Tab on: number, consent box, both links, then the button.
+            const order = ["phoneInput", "termsCheckbox", "termsLink", "privacyLink", "sendButton"]
+            for (const name of order) {
+                keyClick(Qt.Key_Tab)
+                verify(findChild(test.view, name).activeFocus, name)
+            }
         }
     }
 }

@@ -30,5 +30,21 @@ Item {
             compare(Navigator.depth, 1)
             compare(Navigator.currentRoute, "/splash")
         }
+
+        function test_backByKeyboardAndScreenReader() {
+            Navigator.replaceAll("/splash")
+            Navigator.push("/welcome")
+            Navigator.push("/otp")
+            const back = findChild(bar, "backButton")
+            compare(back.Accessible.name, "Back")
+            compare(back.Accessible.role, Accessible.Button)
+            back.forceActiveFocus()
+            verify(findChild(back, "focusRing").visible)
+            keyClick(Qt.Key_Return)
+            compare(Navigator.currentRoute, "/welcome")
+            back.Accessible.pressAction()
+            compare(Navigator.currentRoute, "/splash")
+            compare(Navigator.depth, 1)
+        }
     }
 }

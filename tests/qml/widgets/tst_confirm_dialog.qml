@@ -98,5 +98,35 @@ Item {
             tryCompare(dialog, "visible", false)
             compare(scene.answers, [true, false])
         }
+
+        function test_keyboard_data() {
+            return [
+                { "tag": "Space on Cancel, where the keyboard starts", "tabs": 0, "key": Qt.Key_Space, "answer": false },
+                { "tag": "Return on the confirm button", "tabs": 1, "key": Qt.Key_Return, "answer": true },
+                { "tag": "Tab stays inside the dialog", "tabs": 2, "key": Qt.Key_Enter, "answer": false }
+            ]
+        }
+
+        function test_keyboard(data) {
+            const cancel = findChild(dialog.contentItem, "cancelButton")
+            tryVerify(() => cancel.activeFocus)
+            for (let i = 0; i < data.tabs; ++i)
+                keyClick(Qt.Key_Tab)
+            keyClick(data.key)
+            tryCompare(dialog, "visible", false)
+            compare(scene.answers, [data.answer])
+            compare(answerSpy.count, 1)
+        }
+
+        function test_screenReader() {
+            const frame = dialog.contentItem.parent
+            compare(frame.Accessible.name, "Delete group?")
+            compare(frame.Accessible.description, "This removes the group and its photos for everyone.")
+            const confirm = findChild(dialog.contentItem, "confirmButton")
+            compare(confirm.Accessible.name, "Delete")
+            confirm.Accessible.pressAction()
+            tryCompare(dialog, "visible", false)
+            compare(scene.answers, [true])
+        }
     }
 }

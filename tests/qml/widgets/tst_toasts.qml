@@ -121,5 +121,35 @@ Item {
             compare(card.closing, false)
             compare(card.dragOffset, 0)
         }
+
+        function test_screenReader_data() {
+            return [
+                { "tag": "with a title", "title": "Desktop", "message": "Subscriptions are available on the mobile app", "name": "Desktop", "description": "Subscriptions are available on the mobile app" },
+                { "tag": "message only", "title": "", "message": "Profile saved", "name": "Profile saved", "description": "" }
+            ]
+        }
+
+        function test_screenReader(data) {
+            AppToast.info(data.message, data.title)
+            tryVerify(() => cards().length === 1)
+            const card = cards()[0]
+            compare(card.Accessible.role, Accessible.AlertMessage)
+            compare(card.Accessible.name, data.name)
+            compare(card.Accessible.description, data.description)
+            const close = findChild(card, "toastClose")
+            compare(close.Accessible.name, "Close")
+            close.Accessible.pressAction()
+            tryCompare(AppToast, "count", 0)
+        }
+
+        function test_closeByKeyboard() {
+            AppToast.success("Saved")
+            tryVerify(() => cards().length === 1)
+            const close = findChild(cards()[0], "toastClose")
+            close.forceActiveFocus()
+            verify(findChild(close, "focusRing").visible)
+            keyClick(Qt.Key_Space)
+            tryCompare(AppToast, "count", 0)
+        }
     }
 }
