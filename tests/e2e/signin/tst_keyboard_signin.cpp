@@ -108,10 +108,10 @@ private Q_SLOTS:
         // The first-profile dialog opens with the keyboard in its name field.
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), u"/profile"_s, 15000);
         QObject *dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = view.rootObject()->findChild<QObject *>(
-                                      u"profileSetupDialog"_s)) &&
-                                     dialog->property("opened").toBool(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialog = view.rootObject()->findChild<QObject *>(u"profileSetupDialog"_s)) &&
+                dialog->property("opened").toBool(),
+            10000);
         QTRY_COMPARE(focusName(view), u"nameField"_s);
 
         // Escape does not close it; Enter in the empty field runs the check.

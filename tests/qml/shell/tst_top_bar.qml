@@ -54,6 +54,8 @@ Item {
             compare(field.width, 320)
             compare(field.height, 36)
             compare(field.placeholderText, "Search groups...")
+            compare(field.Accessible.name, "Search groups")
+            verify(field.activeFocusOnTab)
 
             const trailing = findChild(bar, "trailingElement")
             verify(trailing)
