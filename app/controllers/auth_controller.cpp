@@ -7,10 +7,10 @@
 #include "utils/app_toast.h"
 #include "utils/error_mapper.h"
 #include "utils/phone_number.h"
+#include "utils/redact.h"
 
 #include <QDesktopServices>
 #include <QLoggingCategory>
-#include <QPointer>
 
 Q_LOGGING_CATEGORY(lcAuth, "lumivast.auth")
 
@@ -26,22 +26,18 @@ AuthController::AuthController(QObject *parent)
 
 void AuthController::onInit()
 {
-    // Runs beside the screen; the task guards itself against this controller going away.
-    [[maybe_unused]] auto task = initialize();
+    initialize().detach();
 }
 
-QCoro::Task<> AuthController::initialize()
+OwnedTask<> AuthController::initialize()
 {
-    QPointer<AuthController> self(this);
     const QString country = co_await SimCountryService::getCountryCode();
-    if (!self)
-        co_return;
     m_countryCode = country;
     Q_EMIT changed();
     co_await requestPhoneHint();
 }
 
-QCoro::Task<> AuthController::requestPhoneHint()
+OwnedTask<> AuthController::requestPhoneHint()
 {
     if (m_phoneHintRequested)
         co_return;
@@ -49,9 +45,8 @@ QCoro::Task<> AuthController::requestPhoneHint()
     Q_EMIT changed();
     if (!m_phone.isEmpty())
         co_return;
-    QPointer<AuthController> self(this);
     const std::optional<QString> hint = co_await PhoneHintService::requestPhoneHint();
-    if (!self || !hint || hint->isEmpty() || !m_phone.isEmpty())
+    if (!hint || hint->isEmpty() || !m_phone.isEmpty())
         co_return;
     if (const auto parsed = parseE164Number(*hint, m_countryCode)) {
         m_countryCode = parsed->country.isoCode;
@@ -121,10 +116,10 @@ void AuthController::openLegal(const QString &url)
 
 void AuthController::sendOtp()
 {
-    [[maybe_unused]] auto task = send();
+    send().detach();
 }
 
-QCoro::Task<> AuthController::send()
+OwnedTask<> AuthController::send()
 {
     if (m_isLoading)
         co_return;
@@ -140,19 +135,17 @@ QCoro::Task<> AuthController::send()
     m_error.clear();
     Q_EMIT changed();
 
-    QPointer<AuthController> self(this);
     bool sent = false;
     QString failure;
     try {
         co_await SupabaseAuthService::instance().signInWithPhone(number);
         sent = true;
     } catch (const std::exception &error) {
-        qCWarning(lcAuth).noquote()
-            << u"[Auth] Send OTP failed: "_s + QString::fromUtf8(error.what());
+        // Refusals (rate limits, bad numbers) are answers, not faults of this program.
+        qCDebug(lcAuth).noquote() << u"[Auth] Send OTP to "_s + Redact::phone(number) +
+                                         u" failed: "_s + QString::fromUtf8(error.what());
         failure = ErrorMapper::friendly(error);
     }
-    if (!self)
-        co_return;
     if (!sent)
         m_error = failure;
     m_isLoading = false;

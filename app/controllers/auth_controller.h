@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoroTask>
+#include "utils/owned_task.h"
+
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
@@ -56,8 +57,8 @@ public:
         return legalUrl(QStringLiteral("/privacy-policy"));
     }
 
-    [[nodiscard]] QCoro::Task<> initialize();
-    [[nodiscard]] QCoro::Task<> send();
+    OwnedTask<> initialize();
+    OwnedTask<> send();
 
     [[nodiscard]] const QString &phone() const { return m_phone; }
     void setPhone(const QString &phone);
@@ -74,7 +75,7 @@ Q_SIGNALS:
     void codeSent(const QString &phone);
 
 private:
-    QCoro::Task<> requestPhoneHint();
+    OwnedTask<> requestPhoneHint();
 
     QString m_phone;
     bool m_isLoading = false;

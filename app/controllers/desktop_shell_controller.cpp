@@ -2,28 +2,59 @@
 
 #include "main/app_info.h"
 #include "main/auth_state_listener.h"
+#include "models/user_model.h"
+#include "routes/app_pages.h"
 #include "routes/navigator.h"
 #include "services/storage_service.h"
 #include "services/supabase_auth_service.h"
 #include "services/supabase_service.h"
 #include "utils/app_toast.h"
 
-#include <QCoro/QCoroTask>
 #include <QLoggingCategory>
-#include <QPointer>
 
 Q_LOGGING_CATEGORY(lcShell, "lumivast.shell")
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+/// The confirmed sign-out, which finishes even when the shell goes while it runs.
+QCoro::Task<> endSessionAndLeave()
+{
+    // The session ends on purpose here: the listener must not call it expired.
+    const AuthStateListener::DeliberateSignOut deliberate;
+    try {
+        co_await SupabaseAuthService::instance().signOut();
+    } catch (const std::exception &error) {
+        // The local session is gone before the service is told; leaving the user on a signed-in
+        // screen because the service could not be reached would help nobody.
+        qCDebug(lcShell).noquote()
+            << u"[Shell] Sign-out did not reach the service: "_s << QString::fromUtf8(error.what());
+    }
+    try {
+        co_await StorageService::clearAll();
+    } catch (const StorageException &error) {
+        qCWarning(lcShell).noquote()
+            << u"[Shell] Clearing the local store failed: "_s << QString::fromUtf8(error.what());
+    }
+    Navigator::instance().replaceAll(AppPages::kWelcome);
+}
+
+} // namespace
 
 std::optional<DesktopShellController::UserCard>
 DesktopShellController::userCardFor(const std::optional<QJsonObject> &userData)
 {
     if (!userData)
         return std::nullopt;
-    // A value of another type counts as empty: the card then shows its placeholders.
-    const QString name = userData->value(u"name"_s).toString().trimmed();
-    const QString email = userData->value(u"email"_s).toString().trimmed();
+    UserModel user;
+    try {
+        user = UserModel::fromJson(*userData);
+    } catch (const std::invalid_argument &) {
+        // Cached data that does not read as a record: the card shows its placeholders.
+    }
+    const QString name = user.name().trimmed();
+    const QString email = user.email().trimmed();
     UserCard card;
     if (name.isEmpty()) {
         card.initial = u"?"_s;
@@ -69,11 +100,11 @@ void DesktopShellController::_onSidebarItemSelected(int index)
     auto &navigator = Navigator::instance();
     const QString current = navigator.requestedRoute();
     if (index == kDashboard) {
-        if (current != u"/home"_s)
-            navigator.replaceAll(u"/home"_s);
+        if (current != AppPages::kHome)
+            navigator.replaceAll(AppPages::kHome);
     } else if (index == kSettings) {
-        if (current != u"/profile"_s)
-            navigator.push(u"/profile"_s);
+        if (current != AppPages::kProfile)
+            navigator.push(AppPages::kProfile);
     }
 }
 
@@ -89,31 +120,12 @@ void DesktopShellController::logoutAnswered(bool confirmed)
         return;
     m_signingOut = true;
     Q_EMIT signingOutChanged();
-    [[maybe_unused]] auto running = signOutAndLeave();
+    signOutAndLeave().detach();
 }
 
-QCoro::Task<void> DesktopShellController::signOutAndLeave()
+OwnedTask<> DesktopShellController::signOutAndLeave()
 {
-    const QPointer<DesktopShellController> self(this);
-    // The session ends on purpose here: the listener must not call it expired.
-    const AuthStateListener::DeliberateSignOut deliberate;
-    try {
-        co_await SupabaseAuthService::instance().signOut();
-    } catch (const std::exception &error) {
-        // The local session is gone before the service is told; leaving the user on a signed-in
-        // screen because the service could not be reached would help nobody.
-        qCWarning(lcShell).noquote()
-            << u"[Shell] Sign-out did not reach the service: "_s << QString::fromUtf8(error.what());
-    }
-    try {
-        co_await StorageService::clearAll();
-    } catch (const StorageException &error) {
-        qCWarning(lcShell).noquote()
-            << u"[Shell] Clearing the local store failed: "_s << QString::fromUtf8(error.what());
-    }
-    Navigator::instance().replaceAll(u"/welcome"_s);
-    if (!self)
-        co_return;
+    co_await endSessionAndLeave();
     m_signingOut = false;
     Q_EMIT signingOutChanged();
     Q_EMIT loggedOut();

@@ -6,10 +6,7 @@
 
 #include <optional>
 
-namespace QCoro {
-template<typename T>
-class Task;
-}
+#include "utils/owned_task.h"
 
 /// The decisions of the desktop shell and its sidebar: where the entries lead, the sign-out
 /// flow, and the user card and version line, read from the cached user data and the package
@@ -74,7 +71,7 @@ Q_SIGNALS:
     void loggedOut();
 
 private:
-    QCoro::Task<void> signOutAndLeave();
+    OwnedTask<> signOutAndLeave();
 
     std::optional<UserCard> m_userCard;
     bool m_signingOut = false;

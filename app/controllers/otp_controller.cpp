@@ -2,20 +2,22 @@
 
 #include "config/app_settings.h"
 #include "models/user_model.h"
+#include "routes/app_pages.h"
 #include "routes/navigator.h"
 #include "services/client_context_service.h"
+#include "services/current_user_profile.h"
 #include "services/storage_service.h"
 #include "services/supabase_auth_service.h"
 #include "services/supabase_service.h"
 #include "utils/app_toast.h"
 #include "utils/error_mapper.h"
 #include "utils/json_object.h"
+#include "utils/redact.h"
 
 #include <supabase/client.h>
 #include <supabase/exceptions.h>
 
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QRegularExpression>
 
 Q_LOGGING_CATEGORY(lcOtp, "lumivast.otp")
@@ -26,7 +28,7 @@ namespace {
 
 void log(const QString &message)
 {
-    qCInfo(lcOtp).noquote() << u"[OTP] "_s + message;
+    qCDebug(lcOtp).noquote() << u"[OTP] "_s + message;
 }
 
 QString textOf(const std::exception &error)
@@ -49,6 +51,78 @@ QCoro::Task<> initCurrency()
                                                             OrderedParams{});
     } catch (const std::exception &) {
     }
+}
+
+/// Makes sure the user's row exists, records the phone on it, and caches the row. Every failure
+/// is logged and swallowed: the account checks then work on what is cached.
+QCoro::Task<> fetchAndCacheProfile(QString phone)
+{
+    try {
+        SupabaseService &backend = SupabaseService::instance();
+        const std::optional<QString> userId = backend.userId();
+        if (!userId)
+            co_return;
+        try {
+            co_await backend.client().rpc(u"ensure_self_user"_s).execute();
+        } catch (const std::exception &error) {
+            log(u"ensure_self_user failed (continuing): "_s + textOf(error));
+        }
+        if (!phone.isEmpty()) {
+            co_await backend.client()
+                .from(u"users"_s)
+                .update(jsonObjectWith(u"phone"_s, phone))
+                .eq(u"user_id"_s, *userId)
+                .execute();
+        }
+        co_await CurrentUserProfile::fetch(u"OTP_USER_PROFILE"_s);
+    } catch (const std::exception &error) {
+        log(u"Profile fetch failed (new user?): "_s + textOf(error));
+    }
+}
+
+/// How a verified code ended.
+struct VerifyOutcome
+{
+    enum class Kind
+    {
+        NoUser,
+        AccountDisabled,
+        SignedIn,
+    };
+    Kind kind = Kind::NoUser;
+    /// The cached row the route after sign-in is chosen by (SignedIn only).
+    QJsonObject cachedRow;
+};
+
+/// From the code to a checked account. Not tied to the code step: once the service has granted
+/// a session, the account checks finish even when the step goes, so a disabled account never
+/// keeps a session that the next start would take into the app.
+QCoro::Task<VerifyOutcome> verifyAndCheckAccount(QString phone, QString code)
+{
+    log(u"Verifying OTP for "_s + Redact::phone(phone) + u"..."_s);
+    const supabase::Session session =
+        co_await SupabaseAuthService::instance().verifyPhoneOtp(phone, code);
+    const QString userId = session.userId();
+    if (session.user().isEmpty() || userId.isEmpty())
+        co_return VerifyOutcome{};
+    log(u"OTP verified, user: "_s + Redact::id(userId));
+    [[maybe_unused]] auto report =
+        ClientContextService::instance().push(u"otp_verified"_s, phone, userId);
+
+    co_await fetchAndCacheProfile(phone);
+
+    const std::optional<QJsonObject> cached = StorageService::getUserData();
+    if (cached) {
+        const UserModel user = UserModel::fromJson(*cached);
+        if (user.isDeleted() || user.isDisabled()) {
+            const QString state = user.isDisabled() ? u"disabled"_s : u"deactivated"_s;
+            log(u"Account "_s + state + u", signing out"_s);
+            co_await SupabaseAuthService::instance().signOut();
+            co_await StorageService::clearAll();
+            co_return VerifyOutcome{VerifyOutcome::Kind::AccountDisabled, {}};
+        }
+    }
+    co_return VerifyOutcome{VerifyOutcome::Kind::SignedIn, cached.value_or(QJsonObject{})};
 }
 
 } // namespace
@@ -86,7 +160,7 @@ void OtpController::onInit(const QVariantMap &routeArguments)
     m_phone = !pending.isEmpty() ? pending : routeArguments.value(u"phone"_s).toString();
     Q_EMIT changed();
     if (!m_phone.isEmpty()) {
-        log(u"OTP screen for: "_s + m_phone);
+        log(u"OTP screen for: "_s + Redact::phone(m_phone));
         startCountdown();
         return;
     }
@@ -136,28 +210,24 @@ QString OtpController::formatCountdown(int seconds)
 
 void OtpController::resendOtp()
 {
-    [[maybe_unused]] auto task = resend();
+    resend().detach();
 }
 
-QCoro::Task<> OtpController::resend()
+OwnedTask<> OtpController::resend()
 {
     if (m_countdown >= 1 || m_isResending)
         co_return;
     m_isResending = true;
     m_error.clear();
     Q_EMIT changed();
-    log(u"Resending OTP to "_s + m_phone);
+    log(u"Resending OTP to "_s + Redact::phone(m_phone));
 
-    QPointer<OtpController> self(this);
-    const QString phone = m_phone;
     std::optional<QString> failure;
     try {
-        co_await SupabaseAuthService::instance().signInWithPhone(phone);
+        co_await SupabaseAuthService::instance().signInWithPhone(m_phone);
     } catch (const std::exception &error) {
         failure = textOf(error);
     }
-    if (!self)
-        co_return;
     if (!failure) {
         log(u"OTP resent"_s);
         AppToast::info(u"A new verification code has been sent to your WhatsApp"_s, u"Code Sent"_s);
@@ -174,7 +244,7 @@ QCoro::Task<> OtpController::resend()
 
 void OtpController::verifyOtp(const QString &code)
 {
-    [[maybe_unused]] auto task = verify(code);
+    verify(code).detach();
 }
 
 int OtpController::parseFunctionExceptionStatus(const std::exception &error)
@@ -192,12 +262,11 @@ int OtpController::parseFunctionExceptionStatus(const std::exception &error)
     return -1;
 }
 
-QCoro::Task<std::optional<QString>> OtpController::resolveTestCode(QString typed)
+OwnedTask<std::optional<QString>> OtpController::resolveTestCode(QString typed)
 {
     const QString reviewCode = AppSettings::instance().value(u"review_test_code"_s);
     if (reviewCode.isEmpty() || typed != reviewCode)
         co_return typed;
-    QPointer<OtpController> self(this);
     int status = 0;
     QString otp;
     std::optional<QString> thrown;
@@ -205,6 +274,7 @@ QCoro::Task<std::optional<QString>> OtpController::resolveTestCode(QString typed
         // Straight through the client: the gateway's log lines would carry the code's call.
         supabase::FunctionOptions options;
         options.body = jsonObjectWith(u"phone"_s, m_phone);
+        options.cancel = Lifetime::cancelToken(this);
         const supabase::FunctionResponse response =
             co_await SupabaseService::instance().client().invoke(u"get-test-otp"_s, options);
         status = response.status;
@@ -213,8 +283,6 @@ QCoro::Task<std::optional<QString>> OtpController::resolveTestCode(QString typed
         status = parseFunctionExceptionStatus(error);
         thrown = textOf(error);
     }
-    if (!self)
-        co_return std::nullopt;
     if (status == 410)
         co_return std::nullopt;
     if (thrown) {
@@ -232,7 +300,7 @@ QCoro::Task<std::optional<QString>> OtpController::resolveTestCode(QString typed
     co_return typed;
 }
 
-QCoro::Task<> OtpController::verify(QString code)
+OwnedTask<> OtpController::verify(QString code)
 {
     if (m_isVerifying) {
         log(u"Verify already in progress, ignoring"_s);
@@ -247,66 +315,28 @@ QCoro::Task<> OtpController::verify(QString code)
     m_error.clear();
     Q_EMIT changed();
 
-    QPointer<OtpController> self(this);
-    const QString phone = m_phone;
-    std::optional<QString> failure;
-    std::optional<QString> message;
     try {
         const std::optional<QString> effective = co_await resolveTestCode(code);
-        if (!self)
-            co_return;
         if (!effective) {
             m_error = u"Code expired. Please request a new one."_s;
-            m_isVerifying = false;
-            Q_EMIT changed();
-            co_return;
-        }
-
-        log(u"Verifying OTP for "_s + phone + u"..."_s);
-        const supabase::Session session =
-            co_await SupabaseAuthService::instance().verifyPhoneOtp(phone, *effective);
-        if (!self)
-            co_return;
-        const QString userId = session.userId();
-        if (session.user().isEmpty() || userId.isEmpty()) {
-            m_error = u"Verification failed. Please try again."_s;
-            m_isVerifying = false;
-            Q_EMIT changed();
-            co_return;
-        }
-        log(u"OTP verified, user: "_s + userId);
-        [[maybe_unused]] auto report =
-            ClientContextService::instance().push(u"otp_verified"_s, phone, userId);
-
-        co_await fetchAndCacheProfile();
-        if (!self)
-            co_return;
-
-        const std::optional<QJsonObject> cached = StorageService::getUserData();
-        if (cached) {
-            const UserModel user = UserModel::fromJson(*cached);
-            if (user.isDeleted() || user.isDisabled()) {
-                const QString state = user.isDisabled() ? u"disabled"_s : u"deactivated"_s;
-                log(u"Account "_s + state + u", signing out"_s);
-                co_await SupabaseAuthService::instance().signOut();
-                co_await StorageService::clearAll();
-                if (!self)
-                    co_return;
+        } else {
+            const VerifyOutcome outcome = co_await verifyAndCheckAccount(m_phone, *effective);
+            switch (outcome.kind) {
+            case VerifyOutcome::Kind::NoUser:
+                m_error = u"Verification failed. Please try again."_s;
+                break;
+            case VerifyOutcome::Kind::AccountDisabled:
                 m_error = supportMessage(kDisabledLead);
-                m_isVerifying = false;
-                Q_EMIT changed();
-                co_return;
+                break;
+            case VerifyOutcome::Kind::SignedIn:
+                navigateAfterAuth(outcome.cachedRow);
+                break;
             }
         }
-        navigateAfterAuth(cached.value_or(QJsonObject{}));
     } catch (const std::exception &error) {
-        failure = textOf(error);
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        log(u"OTP verify error: "_s + *failure);
-        m_error = messageForVerifyError(*failure);
+        const QString text = textOf(error);
+        log(u"OTP verify error: "_s + text);
+        m_error = messageForVerifyError(text);
     }
     m_isVerifying = false;
     Q_EMIT changed();
@@ -325,44 +355,16 @@ QString OtpController::messageForVerifyError(const QString &errorText)
     return u"Verification failed. Please try again."_s;
 }
 
-QCoro::Task<> OtpController::fetchAndCacheProfile()
-{
-    // Only copies are used after the first suspension, so the controller may go meanwhile.
-    const QString phone = m_phone;
-    try {
-        SupabaseService &backend = SupabaseService::instance();
-        const std::optional<QString> userId = backend.userId();
-        if (!userId)
-            co_return;
-        try {
-            co_await backend.client().rpc(u"ensure_self_user"_s).execute();
-        } catch (const std::exception &error) {
-            log(u"ensure_self_user failed (continuing): "_s + textOf(error));
-        }
-        if (!phone.isEmpty()) {
-            co_await backend.client()
-                .from(u"users"_s)
-                .update(jsonObjectWith(u"phone"_s, phone))
-                .eq(u"user_id"_s, *userId)
-                .execute();
-        }
-        const QJsonObject row = co_await backend.executeSingle(
-            backend.from(u"users"_s).eq(u"user_id"_s, *userId), u"OTP_USER_PROFILE"_s);
-        co_await StorageService::setUserData(row);
-    } catch (const std::exception &error) {
-        log(u"Profile fetch failed (new user?): "_s + textOf(error));
-    }
-}
-
 void OtpController::navigateAfterAuth(const QJsonObject &cachedRow)
 {
     [[maybe_unused]] auto currency = initCurrency();
     const UserModel user = UserModel::fromJson(cachedRow);
     if (user.hasName()) {
-        log(u"User \""_s + user.name() + u"\" ready, home"_s);
-        Navigator::instance().replaceAll(u"/home"_s);
+        log(u"User \""_s + Redact::name(user.name()) + u"\" ready, home"_s);
+        Navigator::instance().replaceAll(AppPages::kHome);
     } else {
         log(u"Profile incomplete (name missing), profile setup"_s);
-        Navigator::instance().replaceAll(u"/profile"_s, {{u"isFirstTime"_s, true}});
+        Navigator::instance().replaceAll(AppPages::kProfile,
+                                         {{AppPages::kIsFirstTimeArgument, true}});
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoroTask>
+#include "utils/owned_task.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QQmlEngine>
@@ -43,6 +44,7 @@ class OtpController : public QObject
     Q_PROPERTY(QString code READ code WRITE setCode NOTIFY changed)
     Q_PROPERTY(bool isVerifying READ isVerifying NOTIFY changed)
     Q_PROPERTY(bool isResending READ isResending NOTIFY changed)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(QString phone READ phone NOTIFY changed)
     Q_PROPERTY(int countdown READ countdown NOTIFY changed)
@@ -63,8 +65,8 @@ public:
     /// Only when the countdown has run out and no resend is running.
     Q_INVOKABLE void resendOtp();
 
-    [[nodiscard]] QCoro::Task<> verify(QString code);
-    [[nodiscard]] QCoro::Task<> resend();
+    OwnedTask<> verify(QString code);
+    OwnedTask<> resend();
 
     /// The HTTP status of a failed call: the function error's own, else the number after
     /// "status:" in the text, else -1.
@@ -76,6 +78,9 @@ public:
     void setCode(const QString &code);
     [[nodiscard]] bool isVerifying() const { return m_isVerifying; }
     [[nodiscard]] bool isResending() const { return m_isResending; }
+    /// Whether "← Back to phone" may close the step: not while a code is being verified, so a
+    /// verification always reaches its route or its message.
+    [[nodiscard]] bool canGoBack() const { return !m_isVerifying; }
     [[nodiscard]] const QString &error() const { return m_error; }
     [[nodiscard]] const QString &phone() const { return m_phone; }
     [[nodiscard]] int countdown() const { return m_countdown; }
@@ -90,8 +95,7 @@ private:
     void tick();
     /// The code to verify: the review number's live code when the typed one is the review code.
     /// None when verification must stop (the review code has expired).
-    QCoro::Task<std::optional<QString>> resolveTestCode(QString typed);
-    QCoro::Task<> fetchAndCacheProfile();
+    OwnedTask<std::optional<QString>> resolveTestCode(QString typed);
     void navigateAfterAuth(const QJsonObject &cachedRow);
     [[nodiscard]] static QString messageForVerifyError(const QString &errorText);
 

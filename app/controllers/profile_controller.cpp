@@ -1,19 +1,13 @@
 #include "controllers/profile_controller.h"
 
+#include "routes/app_pages.h"
 #include "routes/navigator.h"
-#include "services/storage_service.h"
+#include "services/current_user_profile.h"
 #include "services/supabase_service.h"
 #include "utils/error_mapper.h"
-#include "utils/json_object.h"
 #include "utils/validators.h"
 
-#include <supabase/client.h>
-
-#include <QJsonObject>
 #include <QLoggingCategory>
-#include <QPointer>
-
-#include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcProfile, "lumivast.profile")
 
@@ -25,14 +19,13 @@ ProfileController::ProfileController(QObject *parent)
 
 void ProfileController::onInit(const QVariantMap &routeArguments)
 {
-    m_isFirstTime = routeArguments.value(u"isFirstTime"_s).toBool();
+    m_isFirstTime = routeArguments.value(AppPages::kIsFirstTimeArgument).toBool();
     Q_EMIT changed();
-    [[maybe_unused]] auto task = loadProfile();
+    loadProfile().detach();
 }
 
 void ProfileController::onClose()
 {
-    m_closed = true;
     m_nameText.clear();
     m_nameError.clear();
     Q_EMIT changed();
@@ -62,84 +55,55 @@ bool ProfileController::validateName()
     return m_nameError.isEmpty();
 }
 
-QCoro::Task<> ProfileController::loadProfile()
+OwnedTask<> ProfileController::loadProfile()
 {
     m_isLoading = true;
     Q_EMIT changed();
-    QPointer<ProfileController> self(this);
-    SupabaseService &backend = SupabaseService::instance();
-    const std::optional<QString> userId = backend.userId();
     try {
-        if (!userId)
-            throw std::runtime_error("not signed in");
-        const QJsonObject row = co_await backend.executeSingle(
-            backend.from(u"users"_s).eq(u"user_id"_s, *userId), u"PROFILE_USER"_s);
-        if (!self)
-            co_return;
-        m_name = row.value(u"name"_s).toString();
+        const UserModel user =
+            co_await CurrentUserProfile::fetch(u"PROFILE_USER"_s, Lifetime::cancelToken(this));
+        m_name = user.name();
         m_nameText = m_name;
-        m_email = row.value(u"email"_s).toString();
-        m_phone = row.value(u"phone"_s).toString();
-        m_avatarUrl = row.value(u"avatar_url"_s).toString();
-        m_selfieFaceId = row.value(u"selfie_face_id"_s).toString();
-        m_watermarkUrl = row.value(u"watermark_url"_s).toString();
+        m_email = user.email();
+        m_phone = user.phone();
+        m_avatarUrl = user.avatarUrl().value_or(QString());
+        m_selfieFaceId = user.selfieFaceId().value_or(QString());
+        m_watermarkUrl = user.watermarkUrl().value_or(QString());
         if (m_phone.isEmpty()) {
-            const auto user = backend.currentUser();
-            m_phone = user ? user->value(u"phone"_s).toString() : QString();
+            const auto authUser = SupabaseService::instance().currentUser();
+            m_phone = authUser ? authUser->value(u"phone"_s).toString() : QString();
         }
-        co_await StorageService::setUserData(row);
     } catch (const std::exception &error) {
         // The page shows what is known; a missing row is not an error for it.
         qCDebug(lcProfile).noquote()
             << u"[Profile] profile load failed: "_s + QString::fromUtf8(error.what());
     }
-    if (!self)
-        co_return;
     m_isLoading = false;
     Q_EMIT changed();
 }
 
 void ProfileController::saveProfile()
 {
-    [[maybe_unused]] auto task = save();
+    save().detach();
 }
 
-QCoro::Task<> ProfileController::save()
+OwnedTask<> ProfileController::save()
 {
     if (m_isSaving || !validateName())
         co_return;
     m_isSaving = true;
     m_error.clear();
     Q_EMIT changed();
-
-    QPointer<ProfileController> self(this);
-    SupabaseService &backend = SupabaseService::instance();
-    const QString trimmed = m_nameText.trimmed();
-    const bool firstTime = m_isFirstTime;
     try {
-        const QString userId = backend.userId().value_or(QString());
-        if (userId.isEmpty())
-            throw std::runtime_error("Exception: not signed in");
-        qCDebug(lcProfile).noquote()
-            << u"[Supabase] UPDATE users SET [name] WHERE user_id="_s + userId;
-        co_await backend.execute(backend.client()
-                                     .from(u"users"_s)
-                                     .update(jsonObjectWith(u"name"_s, trimmed))
-                                     .eq(u"user_id"_s, userId),
-                                 u"PROFILE_UPDATE"_s);
-        if (self)
-            m_name = trimmed;
-        QJsonObject cached = StorageService::getUserData().value_or(QJsonObject{});
-        cached.insert(u"name"_s, trimmed);
-        co_await StorageService::setUserData(cached);
-        if (firstTime)
-            Navigator::instance().replaceAll(u"/home"_s);
+        const QString trimmed = m_nameText.trimmed();
+        co_await CurrentUserProfile::rename(trimmed, u"PROFILE_UPDATE"_s,
+                                            Lifetime::cancelToken(this));
+        m_name = trimmed;
+        if (m_isFirstTime)
+            Navigator::instance().replaceAll(AppPages::kHome);
     } catch (const std::exception &error) {
-        if (self)
-            m_error = ErrorMapper::friendly(error);
+        m_error = ErrorMapper::friendly(error);
     }
-    if (!self)
-        co_return;
     m_isSaving = false;
     Q_EMIT changed();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoroTask>
+#include "utils/owned_task.h"
+
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
@@ -38,8 +39,8 @@ public:
     /// Runs the name check; true when the name is valid.
     Q_INVOKABLE bool validateName();
 
-    [[nodiscard]] QCoro::Task<> loadProfile();
-    [[nodiscard]] QCoro::Task<> save();
+    OwnedTask<> loadProfile();
+    OwnedTask<> save();
 
     [[nodiscard]] const QString &nameText() const { return m_nameText; }
     void setNameText(const QString &text);
@@ -61,7 +62,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    bool m_closed = false;
     QString m_nameText;
     QString m_nameError;
     bool m_isLoading = false;

@@ -4,7 +4,9 @@
 #include "main/app_info.h"
 #include "main/app_runtime.h"
 #include "models/user_model.h"
+#include "routes/app_pages.h"
 #include "routes/navigator.h"
+#include "services/current_user_profile.h"
 #include "services/notification_service.h"
 #include "services/storage_service.h"
 #include "services/supabase_auth_service.h"
@@ -91,7 +93,7 @@ SplashController::SplashController(QObject *parent)
         m_minimumElapsed = true;
         Q_EMIT minimumDisplayElapsed();
         if (m_profileDone && !m_closed) {
-            [[maybe_unused]] auto running = continueAfterMinimum();
+            continueAfterMinimum().detach();
         }
     });
 }
@@ -106,7 +108,7 @@ void SplashController::onInit()
     if (m_started)
         return;
     m_started = true;
-    [[maybe_unused]] auto running = _initAndNavigate();
+    _initAndNavigate().detach();
 }
 
 void SplashController::onClose()
@@ -115,16 +117,15 @@ void SplashController::onClose()
     m_minimumTimer->stop();
 }
 
-QCoro::Task<void> SplashController::_initAndNavigate()
+OwnedTask<> SplashController::_initAndNavigate()
 {
-    const QPointer<SplashController> self(this);
     m_minimumTimer->start(kMinimumDisplayMs);
     if (SupabaseService::instance().isLoggedIn()) {
         co_await _fetchAndSaveUserProfile();
-        if (!self || m_closed)
+        if (m_closed)
             co_return;
         co_await NotificationService::refreshToken();
-        if (!self || m_closed)
+        if (m_closed)
             co_return;
     }
     m_profileDone = true;
@@ -133,54 +134,37 @@ QCoro::Task<void> SplashController::_initAndNavigate()
         co_await continueAfterMinimum();
 }
 
-QCoro::Task<void> SplashController::continueAfterMinimum()
+OwnedTask<> SplashController::continueAfterMinimum()
 {
     if (m_continued)
         co_return;
     m_continued = true;
-    const QPointer<SplashController> self(this);
     const std::optional<UpdateDecision> decision = co_await _fetchUpdateConfig();
-    if (!self || m_closed)
+    if (m_closed)
         co_return;
     _navigate();
     if (!decision)
         co_return;
     // The dialog belongs to the next screen; this controller goes with the splash route.
     QTimer::singleShot(kDialogDelayMs, QCoreApplication::instance(), [d = *decision] {
-        qCInfo(lcSplash).noquote() << u"[Splash] Showing force update dialog..."_s;
+        qCDebug(lcSplash).noquote() << u"[Splash] Showing force update dialog..."_s;
         showForceUpdateDialog(d.currentVersion, d.isForced, d.latestVersion, d.message, d.storeUrl);
-        qCInfo(lcSplash).noquote() << u"[Splash] Force update dialog dismissed."_s;
+        qCDebug(lcSplash).noquote() << u"[Splash] Force update dialog dismissed."_s;
     });
 }
 
-QCoro::Task<void> SplashController::_fetchAndSaveUserProfile()
+OwnedTask<> SplashController::_fetchAndSaveUserProfile()
 {
-    const QPointer<SplashController> self(this);
-    auto &gateway = SupabaseService::instance();
-    QJsonObject row;
+    UserModel user;
     try {
-        const std::optional<QString> userId = gateway.userId();
-        if (!userId)
-            co_return;
-        row = co_await gateway.executeSingle(gateway.from(u"users"_s).eq(u"user_id"_s, *userId),
-                                             u"SPLASH_USER_PROFILE"_s);
+        user = co_await CurrentUserProfile::fetch(u"SPLASH_USER_PROFILE"_s,
+                                                  Lifetime::cancelToken(this));
     } catch (const std::exception &error) {
         // The splash routes on what it has.
         qCDebug(lcSplash).noquote() << u"[Splash] Profile refresh failed: "_s + errorText(error);
         co_return;
     }
-    if (!self || m_closed)
-        co_return;
-    try {
-        co_await StorageService::setUserData(row);
-    } catch (const StorageException &error) {
-        // The row is in memory; a failed write must not hide a deleted account.
-        qCWarning(lcSplash).noquote()
-            << u"[Splash] Saving the profile failed: "_s + QString::fromUtf8(error.what());
-    }
-    if (!self || m_closed)
-        co_return;
-    if (!row.value(u"is_deleted"_s).toBool())
+    if (m_closed || !user.isDeleted())
         co_return;
     m_isDeactivated = true;
     Q_EMIT isDeactivatedChanged();
@@ -199,16 +183,18 @@ QCoro::Task<void> SplashController::_fetchAndSaveUserProfile()
     }
 }
 
-QCoro::Task<std::optional<SplashController::UpdateDecision>> SplashController::_fetchUpdateConfig()
+OwnedTask<std::optional<SplashController::UpdateDecision>> SplashController::_fetchUpdateConfig()
 {
     const QString appVersion = AppInfo::instance().appVersion();
     try {
-        qCInfo(lcSplash).noquote() << u"[Splash] Update check start, platform: "_s +
+        qCDebug(lcSplash).noquote() << u"[Splash] Update check start, platform: "_s +
                                           QLatin1String(kPlatform) + u", appVersion: "_s +
                                           appVersion;
         auto &gateway = SupabaseService::instance();
         const QList<QJsonObject> rows = co_await gateway.execute(
-            gateway.from(u"app_config"_s).eq(u"platform"_s, QLatin1String(kPlatform)),
+            gateway.from(u"app_config"_s)
+                .eq(u"platform"_s, QLatin1String(kPlatform))
+                .cancelWith(Lifetime::cancelToken(this)),
             u"SPLASH_APP_CONFIG"_s);
         if (rows.size() > 1)
             throw AppException(u"%1 app_config rows for one platform"_s.arg(rows.size()));
@@ -216,7 +202,7 @@ QCoro::Task<std::optional<SplashController::UpdateDecision>> SplashController::_
             rows.isEmpty() ? std::nullopt : std::optional<QJsonObject>(rows.first());
         co_return decideUpdate(row, appVersion);
     } catch (const std::exception &error) {
-        qCInfo(lcSplash).noquote() << u"[Splash] Update check failed: "_s + errorText(error);
+        qCDebug(lcSplash).noquote() << u"[Splash] Update check failed: "_s + errorText(error);
         co_return std::nullopt;
     }
 }
@@ -224,7 +210,7 @@ QCoro::Task<std::optional<SplashController::UpdateDecision>> SplashController::_
 std::optional<SplashController::UpdateDecision>
 SplashController::decideUpdate(const std::optional<QJsonObject> &row, const QString &appVersion)
 {
-    qCInfo(lcSplash).noquote() << u"[Splash] Update check: config = "_s + describeRow(row);
+    qCDebug(lcSplash).noquote() << u"[Splash] Update check: config = "_s + describeRow(row);
     if (!row)
         return std::nullopt;
     const QString minVersion = textOr(*row, u"min_version"_s, kDefaultVersion);
@@ -233,7 +219,7 @@ SplashController::decideUpdate(const std::optional<QJsonObject> &row, const QStr
     const bool force = forceValue.isBool() && forceValue.toBool();
     const QString storeUrl = textOr(*row, u"store_url"_s, QString());
     const QString message = textOr(*row, u"update_message"_s, kDefaultMessage);
-    qCInfo(lcSplash).noquote() << u"[Splash] Update check: current="_s + appVersion + u", min="_s +
+    qCDebug(lcSplash).noquote() << u"[Splash] Update check: current="_s + appVersion + u", min="_s +
                                       minVersion + u", latest="_s + latestVersion + u", force="_s +
                                       (force ? u"true"_s : u"false"_s);
 
@@ -243,13 +229,13 @@ SplashController::decideUpdate(const std::optional<QJsonObject> &row, const QStr
     decision.currentVersion = appVersion.section(u'+', 0, 0);
     decision.latestVersion = latestVersion;
     if (force && VersionUtils::isLessThan(appVersion, minVersion)) {
-        qCInfo(lcSplash).noquote()
+        qCDebug(lcSplash).noquote()
             << u"[Splash] Force update required: "_s + appVersion + u" < "_s + minVersion;
         decision.isForced = true;
         return decision;
     }
     if (VersionUtils::isLessThan(appVersion, latestVersion)) {
-        qCInfo(lcSplash).noquote()
+        qCDebug(lcSplash).noquote()
             << u"[Splash] Soft update available: "_s + appVersion + u" < "_s + latestVersion;
         return decision;
     }
@@ -258,34 +244,26 @@ SplashController::decideUpdate(const std::optional<QJsonObject> &row, const QStr
 
 void SplashController::_navigate()
 {
-    const QPointer<SplashController> self(this);
     auto &navigator = Navigator::instance();
     if (m_isDeactivated) {
-        navigator.replaceAll(u"/welcome"_s);
+        navigator.replaceAll(AppPages::kWelcome);
         const QString text = u"Your account has been deactivated. Contact "_s +
                              AppSettings::instance().supportEmail() +
                              u" to restore your account."_s;
         QTimer::singleShot(0, QCoreApplication::instance(),
                            [text] { AppToast::error(text, u"Account Deactivated"_s); });
     } else if (!SupabaseService::instance().isLoggedIn()) {
-        navigator.replaceAll(u"/welcome"_s);
+        navigator.replaceAll(AppPages::kWelcome);
     } else {
-        UserModel user;
-        try {
-            user = UserModel::fromJson(StorageService::getUserData().value_or(QJsonObject()));
-        } catch (const std::invalid_argument &error) {
-            // An unreadable cache must not keep the user on the splash: setting up the
-            // profile again writes a good one.
-            qCWarning(lcSplash).noquote()
-                << u"[Splash] Cached user data unreadable: "_s + QString::fromUtf8(error.what());
-        }
+        // An unreadable cache must not keep the user on the splash: setting up the profile
+        // again writes a good one.
+        const UserModel user = CurrentUserProfile::cached().value_or(UserModel());
         if (user.hasName())
-            navigator.replaceAll(u"/home"_s);
+            navigator.replaceAll(AppPages::kHome);
         else
-            navigator.replaceAll(u"/profile"_s, {{u"isFirstTime"_s, true}});
+            navigator.replaceAll(AppPages::kProfile, {{AppPages::kIsFirstTimeArgument, true}});
     }
-    if (self)
-        Q_EMIT navigated();
+    Q_EMIT navigated();
 }
 
 void SplashController::showForceUpdateDialog(const QString &currentVersion, bool isForced,
@@ -335,7 +313,7 @@ bool SplashController::_openStore(const QString &url)
     // The address comes from the service: only web and store addresses are handed to the system.
     if (!address.isValid() ||
         (scheme != u"https"_s && scheme != u"http"_s && scheme != u"ms-windows-store"_s)) {
-        qCInfo(lcSplash).noquote() << u"[Splash] Store address not opened: unsupported scheme"_s;
+        qCDebug(lcSplash).noquote() << u"[Splash] Store address not opened: unsupported scheme"_s;
         return false;
     }
     return QDesktopServices::openUrl(address);

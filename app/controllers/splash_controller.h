@@ -8,12 +8,9 @@
 
 #include <optional>
 
-class QTimer;
+#include "utils/owned_task.h"
 
-namespace QCoro {
-template<typename T>
-class Task;
-}
+class QTimer;
 
 /// The splash sequence: at least two seconds of brand while the signed-in user's profile is
 /// refreshed (a deleted account is signed out here) and the update configuration is read; then
@@ -80,11 +77,11 @@ Q_SIGNALS:
     void navigated();
 
 private:
-    QCoro::Task<void> _initAndNavigate();
-    QCoro::Task<void> _fetchAndSaveUserProfile();
-    QCoro::Task<std::optional<UpdateDecision>> _fetchUpdateConfig();
+    OwnedTask<> _initAndNavigate();
+    OwnedTask<> _fetchAndSaveUserProfile();
+    OwnedTask<std::optional<UpdateDecision>> _fetchUpdateConfig();
     /// Steps after the minimum display time: the update check, the route, the dialog.
-    QCoro::Task<void> continueAfterMinimum();
+    OwnedTask<> continueAfterMinimum();
     void _navigate();
 
     QTimer *m_minimumTimer = nullptr;

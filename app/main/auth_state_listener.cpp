@@ -1,5 +1,6 @@
 #include "main/auth_state_listener.h"
 
+#include "routes/app_pages.h"
 #include "routes/navigator.h"
 #include "services/storage_service.h"
 #include "services/supabase_service.h"
@@ -60,11 +61,11 @@ void AuthStateListener::onAuthStateChanged(supabase::Auth::Event event,
         return;
     // These screens handle the signed-out state themselves.
     const QString route = Navigator::instance().requestedRoute();
-    if (route == u"/welcome"_s || route == u"/splash"_s || route == u"/otp"_s)
+    if (route == AppPages::kWelcome || route == AppPages::kSplash || route == AppPages::kOtp)
         return;
-    qCInfo(lcAuthState).noquote() << u"[Auth] Session ended on "_s + route + u", back to sign-in"_s;
+    qCDebug(lcAuthState).noquote() << u"[Auth] Session ended on "_s + route + u", back to sign-in"_s;
     [[maybe_unused]] auto clearing = clearStore();
-    Navigator::instance().replaceAll(u"/welcome"_s);
+    Navigator::instance().replaceAll(AppPages::kWelcome);
     AppToast::error(u"Your session has ended. Please sign in again."_s, u"Session Expired"_s);
     Q_EMIT sessionExpired();
 }

@@ -20,6 +20,7 @@ UserModel UserModel::fromJson(const QJsonObject &json)
     user.m_userId = row.text(QStringLiteral("user_id"));
     user.m_email = row.text(QStringLiteral("email"));
     user.m_name = row.text(QStringLiteral("name"));
+    user.m_phone = row.text(QStringLiteral("phone"));
     user.m_avatarUrl = row.optionalText(QStringLiteral("avatar_url"));
     user.m_watermarkUrl = row.optionalText(QStringLiteral("watermark_url"));
     user.m_selfieFaceId = row.optionalText(QStringLiteral("selfie_face_id"));
@@ -58,6 +59,7 @@ UserModel UserModel::copyWith(const Changes &changes) const
     apply(user.m_userId, changes.userId);
     apply(user.m_email, changes.email);
     apply(user.m_name, changes.name);
+    apply(user.m_phone, changes.phone);
     apply(user.m_avatarUrl, changes.avatarUrl);
     apply(user.m_watermarkUrl, changes.watermarkUrl);
     apply(user.m_selfieFaceId, changes.selfieFaceId);

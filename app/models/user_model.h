@@ -15,6 +15,7 @@ public:
         std::optional<QString> userId = std::nullopt;
         std::optional<QString> email = std::nullopt;
         std::optional<QString> name = std::nullopt;
+        std::optional<QString> phone = std::nullopt;
         std::optional<std::optional<QString>> avatarUrl = std::nullopt;
         std::optional<std::optional<QString>> watermarkUrl = std::nullopt;
         std::optional<std::optional<QString>> selfieFaceId = std::nullopt;
@@ -33,7 +34,8 @@ public:
     /// any key read (also "fcm_token", "is_over_limit", "over_limit_image_count", checked but not
     /// kept) throws std::invalid_argument naming the key, so a bad row is never half-read.
     [[nodiscard]] static UserModel fromJson(const QJsonObject &json);
-    /// "user_id" to "updated_at" in that order; absent optional values as null.
+    /// "user_id" to "updated_at" in that order; absent optional values as null. The phone and
+    /// the two account flags are read but not written: the cache keeps the row as it came.
     [[nodiscard]] QJsonObject toJson() const;
     [[nodiscard]] UserModel copyWith(const Changes &changes) const;
 
@@ -43,6 +45,8 @@ public:
     [[nodiscard]] const QString &userId() const { return m_userId; }
     [[nodiscard]] const QString &email() const { return m_email; }
     [[nodiscard]] const QString &name() const { return m_name; }
+    /// "phone": "" when missing.
+    [[nodiscard]] const QString &phone() const { return m_phone; }
     [[nodiscard]] const std::optional<QString> &avatarUrl() const { return m_avatarUrl; }
     [[nodiscard]] const std::optional<QString> &watermarkUrl() const { return m_watermarkUrl; }
     [[nodiscard]] const std::optional<QString> &selfieFaceId() const { return m_selfieFaceId; }
@@ -59,6 +63,7 @@ private:
     QString m_userId;
     QString m_email;
     QString m_name;
+    QString m_phone;
     std::optional<QString> m_avatarUrl;
     std::optional<QString> m_watermarkUrl;
     std::optional<QString> m_selfieFaceId;

@@ -7,9 +7,9 @@ QUrl view(const char *path)
     return QUrl(QStringLiteral("qrc:/Lumivast/views/") + QLatin1String(path));
 }
 
-RoutePage mobileOnly(const char *name, const char *notice)
+RoutePage mobileOnly(const QString &name, const char *notice)
 {
-    return {QLatin1String(name),
+    return {name,
             view("desktop/widgets/DesktopMobileOnlyRedirect.qml"),
             true,
             {{QStringLiteral("notice"), QLatin1String(notice)}}};
@@ -26,13 +26,13 @@ QList<RoutePage> buildRoutes()
     // A name missing here opens "/notfound".
     return {
         {AppPages::kSplash, view("desktop/DesktopSplashView.qml"), false, {}},
-        {QStringLiteral("/welcome"), view("desktop/DesktopAuthView.qml"), false, {}},
-        {QStringLiteral("/otp"), view("desktop/DesktopAuthView.qml"), true, {}},
-        mobileOnly("/qr-scanner", "QR scanner is available on mobile"),
-        mobileOnly("/selfie", "Selfie matching is available on mobile"),
-        {QStringLiteral("/profile"), view("desktop/DesktopProfileView.qml"), true, {}},
-        mobileOnly("/premium", "Subscriptions are available on the mobile app"),
-        {QStringLiteral("/onboarding"), view("desktop/DesktopAuthView.qml"), false, {}},
+        {AppPages::kWelcome, view("desktop/DesktopAuthView.qml"), false, {}},
+        {AppPages::kOtp, view("desktop/DesktopAuthView.qml"), true, {}},
+        mobileOnly(AppPages::kQrScanner, "QR scanner is available on mobile"),
+        mobileOnly(AppPages::kSelfie, "Selfie matching is available on mobile"),
+        {AppPages::kProfile, view("desktop/DesktopProfileView.qml"), true, {}},
+        mobileOnly(AppPages::kPremium, "Subscriptions are available on the mobile app"),
+        {AppPages::kOnboarding, view("desktop/DesktopAuthView.qml"), false, {}},
         {AppPages::kNotFound, view("desktop/DesktopSplashView.qml"), false, {}},
     };
 }

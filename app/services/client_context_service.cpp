@@ -141,7 +141,7 @@ QCoro::Task<> ClientContextService::push(QString trigger, std::optional<QString>
         }
         co_await SupabaseService::instance().invokeFunction(u"client-context-write"_s, params);
     } catch (const std::exception &error) {
-        qCWarning(lcClientContext).noquote() << u"[ClientContext] push("_s + trigger +
+        qCDebug(lcClientContext).noquote() << u"[ClientContext] push("_s + trigger +
                                                     u") failed: "_s +
                                                     QString::fromUtf8(error.what());
     }

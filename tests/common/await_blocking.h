@@ -12,8 +12,9 @@
 namespace testing {
 
 /// Runs the event loop until `task` ends and returns its result, or rethrows its exception.
-template<typename T>
-T awaitBlocking(QCoro::Task<T> task)
+/// `task` is a QCoro::Task or another task type awaitable from one (a controller's OwnedTask).
+template<template<typename> class TaskType, typename T>
+T awaitBlocking(TaskType<T> task)
 {
     QEventLoop loop;
     bool done = false;

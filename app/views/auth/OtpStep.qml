@@ -130,7 +130,10 @@ Column {
             Accessible.name: "Back to phone"
             color: AppTheme.textSecondary
             hoverColor: AppTheme.textPrimary
-            action: () => step.back()
+            action: () => {
+                if (controller.canGoBack)
+                    step.back()
+            }
         }
 
         TextLink {

@@ -289,7 +289,7 @@ QCoro::Task<> Auth::runRefresh(std::shared_ptr<detail::RefreshOperation> operati
                 keep = true;
             }
             if (!keep) {
-                qCInfo(lcSupabase).noquote()
+                qCDebug(lcSupabase).noquote()
                     << "[Supabase] refresh rejected (" + code + "); signing out";
                 setSession(std::nullopt);
                 notify(Event::SignedOut);

@@ -90,8 +90,8 @@ QCoro::Task<HttpResponse> Client::send(Service service, HttpRequest request,
     try {
         response = co_await m_http->send(request);
     } catch (const Exception &error) {
-        qCInfo(lcSupabase).noquote() << "[Supabase] " + line + " ✗ " + error.toString() + " (" +
-                                            QString::number(elapsed.elapsed()) + "ms)";
+        qCDebug(lcSupabase).noquote() << "[Supabase] " + line + " ✗ " + error.toString() + " (" +
+                                             QString::number(elapsed.elapsed()) + "ms)";
         throw;
     }
     qCDebug(lcSupabase).noquote() << "[Supabase] " + line + " → " +

@@ -206,6 +206,12 @@ QueryBuilder &QueryBuilder::single()
     return *this;
 }
 
+QueryBuilder &QueryBuilder::cancelWith(const CancelToken &token)
+{
+    m_cancel = token;
+    return *this;
+}
+
 HttpRequest QueryBuilder::toRequest() const
 {
     QList<QPair<QString, QString>> params;
@@ -242,6 +248,7 @@ HttpRequest QueryBuilder::toRequest() const
         request.setHeader("Prefer", "return=representation");
     if (m_single)
         request.setHeader("Accept", "application/vnd.pgrst.object+json");
+    request.cancel = m_cancel;
     return request;
 }
 

@@ -186,7 +186,8 @@ FallbackSessionStore::FallbackSessionStore(std::unique_ptr<SessionStore> primary
 void FallbackSessionStore::switchToFallback(const QString &reason)
 {
     m_usingFallback = true;
-    qCInfo(lcSupabase).noquote()
+    // Weaker protection of the tokens than the user's system offers elsewhere: worth a warning.
+    qCWarning(lcSupabase).noquote()
         << "[Supabase] no credential store available (" + reason +
                "); the session is kept in a file readable only by this user";
 }
@@ -239,7 +240,7 @@ std::shared_ptr<SessionStore> createSessionStore(const SessionStoreOptions &opti
 {
     if (!options.forceFileVariable.isEmpty() &&
         qEnvironmentVariable(options.forceFileVariable.toLocal8Bit().constData()) == "file"_L1) {
-        qCInfo(lcSupabase).noquote()
+        qCDebug(lcSupabase).noquote()
             << "[Supabase] session store: file (forced by " + options.forceFileVariable + ")";
         return std::make_shared<FileSessionStore>(options.fallbackFilePath);
     }

@@ -1,9 +1,13 @@
 // A new user's first sign-in through the real root object: splash, phone step, the code read
 // from the local service, the first-profile dialog, and home.
 //
+// Every logging category runs at debug level meanwhile, and nothing printed may carry the phone
+// number, the name, the user id, the code or a token.
+//
 // With LUMIVAST_SCREENSHOT_DIR set, the window is saved at the phone step, the code step and the
 // setup dialog (run under xvfb-run to see real rendering).
 #include "signin_support.h"
+#include "routes/app_pages.h"
 
 #include "main/app_info.h"
 #include "main/app_runtime.h"
@@ -11,6 +15,7 @@
 #include "theme/theme_assets.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -22,6 +27,18 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString kNewPhone = u"+919876500001"_s;
+const QString kName = u"Priya Nair"_s;
+
+/// Every message printed while the test runs, at any level, with its category.
+QList<std::pair<QString, QString>> printed;
+QtMessageHandler forward = nullptr;
+
+void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    printed.append({QString::fromLatin1(context.category), message});
+    if (type != QtDebugMsg)
+        forward(type, context, message);
+}
 
 } // namespace
 
@@ -33,6 +50,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_data.isValid());
+        QLoggingCategory::setFilterRules(u"*.debug=true"_s);
+        forward = qInstallMessageHandler(capture);
         QQuickStyle::setStyle(u"Basic"_s);
         ThemeAssets::loadFonts();
         AppInfo::instance().loadPackageInfo();
@@ -53,7 +72,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
 
         // The splash finds nobody signed in.
-        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), u"/welcome"_s, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kWelcome, 20000);
         QQuickItem *root = view.rootObject();
         QQuickItem *input = nullptr;
         QTRY_VERIFY((input = root->findChild<QQuickItem *>(u"phoneInput"_s)) != nullptr);
@@ -73,6 +92,7 @@ private Q_SLOTS:
             (otpInput = root->findChild<QQuickItem *>(u"otpInput"_s)) != nullptr, 10000);
         const QString code = signin_support::otp(kNewPhone);
         QCOMPARE(code.size(), 6);
+        m_code = code;
         QTRY_COMPARE(root->findChild<QQuickItem *>(u"countdownText"_s)->property("text"),
                      QVariant(u"Resend in 01:00"_s));
         settle();
@@ -81,9 +101,10 @@ private Q_SLOTS:
         click(view, otpInput);
         typeText(view, code); // the sixth digit verifies
 
-        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), u"/profile"_s, 15000);
-        QCOMPARE(Navigator::instance().currentArguments().value(u"isFirstTime"_s), QVariant(true));
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kProfile, 15000);
+        QCOMPARE(Navigator::instance().currentArguments().value(AppPages::kIsFirstTimeArgument), QVariant(true));
         QVERIFY(SupabaseService::instance().isLoggedIn());
+        m_userId = SupabaseService::instance().userId().value_or(QString());
 
         QObject *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = root->findChild<QObject *>(u"profileSetupDialog"_s)) !=
@@ -101,26 +122,45 @@ private Q_SLOTS:
         click(view, dialog->findChild<QQuickItem *>(u"saveButton"_s));
         QTRY_COMPARE(dialog->findChild<QQuickItem *>(u"nameError"_s)->property("text"),
                      QVariant(u"Name is required"_s));
-        QCOMPARE(Navigator::instance().requestedRoute(), u"/profile"_s);
+        QCOMPARE(Navigator::instance().requestedRoute(), AppPages::kProfile);
 
         click(view, nameField);
-        typeText(view, u"Priya Nair"_s);
+        typeText(view, kName);
         QTRY_VERIFY(!dialog->findChild<QQuickItem *>(u"nameError"_s)->isVisible());
         settle();
         screenshot(view, u"setup-dialog"_s);
         click(view, dialog->findChild<QQuickItem *>(u"saveButton"_s));
 
-        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), u"/home"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kHome, 10000);
         const auto cached = StorageService::getUserData();
         QVERIFY(cached);
-        QCOMPARE(UserModel::fromJson(*cached).name(), u"Priya Nair"_s);
+        QCOMPARE(UserModel::fromJson(*cached).name(), kName);
         QCOMPARE(cached->value(u"phone"_s).toString(), kNewPhone);
 
         // The service has the name too.
         SupabaseService &backend = SupabaseService::instance();
         const QJsonObject row = testing::awaitBlocking(backend.executeSingle(
             backend.from(u"users"_s).eq(u"user_id"_s, backend.userId().value()), u"TEST"_s));
-        QCOMPARE(row.value(u"name"_s).toString(), u"Priya Nair"_s);
+        QCOMPARE(row.value(u"name"_s).toString(), kName);
+    }
+
+    void nothingPersonalWasPrinted()
+    {
+        QVERIFY2(!m_userId.isEmpty() && !m_code.isEmpty(), "the journey did not sign in");
+        // The capture works: the code step's own lines are there, in redacted form.
+        QVERIFY(printed.contains({u"lumivast.otp"_s, u"[OTP] OTP screen for: …01"_s}));
+        const QStringList secrets{kNewPhone, kNewPhone.mid(3), kName, m_userId, u"eyJ"_s};
+        QStringList leaks;
+        for (const auto &[category, line] : std::as_const(printed)) {
+            for (const QString &secret : secrets) {
+                if (line.contains(secret))
+                    leaks << line;
+            }
+            // Six digits can occur by chance in the addresses Qt's own lines print.
+            if (!category.startsWith(u"qt."_s) && line.contains(m_code))
+                leaks << line;
+        }
+        QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u'\n')));
     }
 
 private:
@@ -150,6 +190,8 @@ private:
     }
 
     QTemporaryDir m_data;
+    QString m_code;
+    QString m_userId;
 };
 
 QTEST_MAIN(TestSigninJourney)

@@ -4,6 +4,7 @@
 // at it with an in-memory session.
 
 #include "await_blocking.h"
+#include "routes/app_pages.h"
 #include "config/app_settings.h"
 #include "routes/navigator.h"
 #include "services/storage_service.h"
@@ -11,6 +12,7 @@
 
 #include <supabase/http_client.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -43,6 +45,19 @@ inline bool devSettings(const QJsonObject &changes)
     return devCall("POST", "/dev/settings", changes).status == 200;
 }
 
+/// Arms a fault (see the local service's README): {"method", "path_prefix", "status",
+/// "delay_ms", "drop", "count"}.
+inline bool fault(const QJsonObject &spec)
+{
+    return devCall("POST", "/dev/faults", spec).status == 201;
+}
+
+/// How many armed faults no request has met yet.
+inline qsizetype pendingFaults()
+{
+    return QJsonDocument::fromJson(devCall("GET", "/dev/faults").body).array().size();
+}
+
 /// The last code sent to `phone`; empty when none was sent.
 inline QString otp(const QString &phone)
 {
@@ -72,7 +87,7 @@ inline bool freshStart()
     if (SupabaseService::instance().isLoggedIn())
         testing::awaitBlocking(SupabaseService::instance().signOut());
     testing::awaitBlocking(StorageService::clearAll());
-    Navigator::instance().replaceAll(QStringLiteral("/welcome"));
+    Navigator::instance().replaceAll(AppPages::kWelcome);
     return reset();
 }
 

@@ -4,12 +4,15 @@
 
 #include "controllers/auth_controller.h"
 #include "controllers/otp_controller.h"
+#include "controllers/splash_controller.h"
+#include "routes/app_pages.h"
 #include "models/user_model.h"
 #include "services/client_context_service.h"
 #include "services/supabase_auth_service.h"
 #include "utils/app_toast.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -69,27 +72,27 @@ private Q_SLOTS:
         const QString disabled =
             supportLine(u"Your account has been disabled. Please contact support at "_s);
         QTest::newRow("valid code, named user")
-            << kNamed << u"live"_s << 60 << u"/home"_s << false << QString() << true;
+            << kNamed << u"live"_s << 60 << AppPages::kHome << false << QString() << true;
         QTest::newRow("valid code, new user")
-            << kNew << u"live"_s << 60 << u"/profile"_s << true << QString() << true;
+            << kNew << u"live"_s << 60 << AppPages::kProfile << true << QString() << true;
         QTest::newRow("wrong code")
-            << kNamed << u"wrong"_s << 60 << u"/welcome"_s << false << kExpiredMessage << false;
+            << kNamed << u"wrong"_s << 60 << AppPages::kWelcome << false << kExpiredMessage << false;
         QTest::newRow("expired code")
-            << kNamed << u"live"_s << 1 << u"/welcome"_s << false << kExpiredMessage << false;
+            << kNamed << u"live"_s << 1 << AppPages::kWelcome << false << kExpiredMessage << false;
         QTest::newRow("review number, live code")
-            << kReview << u"review"_s << 60 << u"/profile"_s << true << QString() << true;
+            << kReview << u"review"_s << 60 << AppPages::kProfile << true << QString() << true;
         QTest::newRow("review number, code expired (410)")
-            << kReview << u"review"_s << 1 << u"/welcome"_s << false
+            << kReview << u"review"_s << 1 << AppPages::kWelcome << false
             << u"Code expired. Please request a new one."_s << false;
         // Not a review number (404): the review code is verified as typed and is wrong.
         QTest::newRow("review code on another number")
-            << kNamed << u"review"_s << 60 << u"/welcome"_s << false << kExpiredMessage << false;
+            << kNamed << u"review"_s << 60 << AppPages::kWelcome << false << kExpiredMessage << false;
         QTest::newRow("disabled account")
-            << kDisabled << u"live"_s << 60 << u"/welcome"_s << false << disabled << false;
+            << kDisabled << u"live"_s << 60 << AppPages::kWelcome << false << disabled << false;
         QTest::newRow("deleted account")
-            << kDeleted << u"live"_s << 60 << u"/welcome"_s << false << disabled << false;
+            << kDeleted << u"live"_s << 60 << AppPages::kWelcome << false << disabled << false;
         QTest::newRow("banned account")
-            << kBanned << u"live"_s << 60 << u"/welcome"_s << false
+            << kBanned << u"live"_s << 60 << AppPages::kWelcome << false
             << supportLine(u"Your account has been suspended. Please contact support at "_s)
             << false;
     }
@@ -129,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(!controller.isVerifying());
         QCOMPARE(SupabaseService::instance().isLoggedIn(), signedIn);
         QTRY_COMPARE(Navigator::instance().requestedRoute(), route);
-        QCOMPARE(Navigator::instance().currentArguments().value(u"isFirstTime"_s).toBool(),
+        QCOMPARE(Navigator::instance().currentArguments().value(AppPages::kIsFirstTimeArgument).toBool(),
                  firstTime);
         if (signedIn) {
             const auto cached = StorageService::getUserData();
@@ -142,6 +145,72 @@ private Q_SLOTS:
             // Nothing cached; a disabled or deleted account's row was cleared with the sign-out.
             QVERIFY(!StorageService::getUserData());
         }
+    }
+
+    void accountChecksFinishWhenTheStepGoes_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("slowPath");
+        QTest::addColumn<bool>("staysSignedIn");
+        // The step goes while the code is checked, or while the profile is read after it.
+        QTest::newRow("disabled, gone during the code check")
+            << kDisabled << u"POST"_s << u"/auth/v1/verify"_s << false;
+        QTest::newRow("disabled, gone during the profile read")
+            << kDisabled << u"GET"_s << u"/rest/v1/users"_s << false;
+        QTest::newRow("deleted, gone during the code check")
+            << kDeleted << u"POST"_s << u"/auth/v1/verify"_s << false;
+        QTest::newRow("named user, gone during the code check")
+            << kNamed << u"POST"_s << u"/auth/v1/verify"_s << true;
+    }
+
+    void accountChecksFinishWhenTheStepGoes()
+    {
+        QFETCH(QString, phone);
+        QFETCH(QString, method);
+        QFETCH(QString, slowPath);
+        QFETCH(bool, staysSignedIn);
+
+        testing::awaitBlocking(SupabaseAuthService::instance().signInWithPhone(phone));
+        const QString code = signin_support::otp(phone);
+        QCOMPARE(code.size(), 6);
+        QVERIFY(signin_support::fault(
+            {{u"method"_s, method}, {u"path_prefix"_s, slowPath}, {u"delay_ms"_s, 1500}}));
+        using Event = supabase::Auth::Event;
+        QList<Event> authEvents;
+        const QMetaObject::Connection listening =
+            connect(&SupabaseService::instance(), &SupabaseService::authStateChanged, this,
+                    [&authEvents](Event event) { authEvents.append(event); });
+        const auto stopListening = qScopeGuard([listening] { disconnect(listening); });
+
+        PendingOtpPhone::instance().set(phone);
+        auto *controller = new OtpController;
+        controller->onInit();
+        controller->verifyOtp(code);
+        QVERIFY(controller->isVerifying());
+        // The slow request has reached the service: the step goes while it is answered.
+        QTRY_COMPARE(signin_support::pendingFaults(), 0);
+        delete controller;
+
+        const auto sawEvent = [&authEvents](Event wanted) { return authEvents.contains(wanted); };
+        QTRY_VERIFY_WITH_TIMEOUT(sawEvent(Event::SignedIn), 10000);
+        if (staysSignedIn) {
+            // The checks ran and cached the row; nobody routes for a step that is gone.
+            QTRY_VERIFY(StorageService::getUserData().has_value());
+            QVERIFY(SupabaseService::instance().isLoggedIn());
+            QCOMPARE(Navigator::instance().requestedRoute(), AppPages::kWelcome);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(sawEvent(Event::SignedOut), 10000);
+        QVERIFY(!SupabaseService::instance().isLoggedIn());
+        QTRY_VERIFY(!StorageService::getUserData());
+
+        // The next start keeps the account out.
+        SplashController splash;
+        splash.onInit();
+        QSignalSpy navigated(&splash, &SplashController::navigated);
+        QVERIFY(navigated.wait(10000));
+        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{AppPages::kWelcome});
     }
 
     void clientContextReports()
@@ -186,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(controller.error(), u"Please enter the 6-digit code"_s);
         QVERIFY(!controller.isVerifying());
         QVERIFY(signin_support::otp(kNamed).isEmpty());
-        QCOMPARE(Navigator::instance().requestedRoute(), u"/welcome"_s);
+        QCOMPARE(Navigator::instance().requestedRoute(), AppPages::kWelcome);
     }
 
     void secondVerifyWhileRunningIsIgnored()
@@ -201,16 +270,16 @@ private Q_SLOTS:
         testing::awaitBlocking(controller.verify(u"1"_s));
         QVERIFY(controller.error().isEmpty());
         testing::awaitBlocking(std::move(first));
-        QCOMPARE(Navigator::instance().requestedRoute(), u"/home"_s);
+        QCOMPARE(Navigator::instance().requestedRoute(), AppPages::kHome);
     }
 
     void noPhoneGoesBack()
     {
-        Navigator::instance().push(u"/otp"_s);
+        Navigator::instance().push(AppPages::kOtp);
         OtpController controller;
         controller.onInit();
         QCOMPARE(controller.countdown(), 0);
-        QTRY_COMPARE(Navigator::instance().requestedRoute(), u"/welcome"_s);
+        QTRY_COMPARE(Navigator::instance().requestedRoute(), AppPages::kWelcome);
     }
 
     void routeArgumentPhone()
@@ -255,7 +324,7 @@ private Q_SLOTS:
         const QString secondCode = signin_support::otp(kNamed);
         QCOMPARE(secondCode.size(), 6);
         testing::awaitBlocking(controller.verify(secondCode));
-        QCOMPARE(Navigator::instance().requestedRoute(), u"/home"_s);
+        QCOMPARE(Navigator::instance().requestedRoute(), AppPages::kHome);
     }
 
     void resendFailures_data()

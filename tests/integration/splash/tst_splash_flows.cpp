@@ -1,6 +1,7 @@
 // The splash sequence, the sign-out from the sidebar and the session listener against the local
 // service.
 #include "config/app_settings.h"
+#include "routes/app_pages.h"
 #include "controllers/desktop_shell_controller.h"
 #include "controllers/splash_controller.h"
 #include "main/app_info.h"
@@ -131,7 +132,7 @@ private Q_SLOTS:
         signOutQuietly();
         testing::awaitBlocking(StorageService::clearAll());
         AppInfo::instance().setPackageInfo(u"1.0.19"_s, u"19"_s);
-        Navigator::instance().replaceAll(u"/splash"_s);
+        Navigator::instance().replaceAll(AppPages::kSplash);
         dismissDialog();
         dismissToasts();
         m_urls.opened.clear();
@@ -145,7 +146,7 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtInfoMsg, "[Splash] Update check: current=1.0.19+19, min=1.0.0, "
                                         "latest=1.0.19, force=false");
         runSplash();
-        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{u"/welcome"_s});
+        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{AppPages::kWelcome});
         QVERIFY(!SupabaseService::instance().isLoggedIn());
         // No update due: no dialog follows.
         QTest::qWait(SplashController::kDialogDelayMs + 300);
@@ -191,7 +192,7 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtInfoMsg, "[Splash] Showing force update dialog...");
         QTest::ignoreMessage(QtInfoMsg, "[Splash] Force update dialog dismissed.");
         runSplash();
-        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{u"/welcome"_s});
+        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{AppPages::kWelcome});
 
         QTRY_VERIFY(SplashController::updateDialog());
         QObject *dialog = SplashController::updateDialog();
@@ -231,7 +232,7 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtInfoMsg,
                              QRegularExpression(u"^\\[Splash\\] Update check failed: .+"_s));
         runSplash();
-        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{u"/welcome"_s});
+        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{AppPages::kWelcome});
         QTest::qWait(SplashController::kDialogDelayMs + 300);
         QVERIFY(!SplashController::updateDialog());
     }
@@ -243,10 +244,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("cachedName");
 
-        QTest::newRow("named user") << kNamedPhone << false << u"/home"_s << u"Asha Verma"_s;
-        QTest::newRow("new user without a row") << kNewPhone << false << u"/profile"_s << QString();
+        QTest::newRow("named user") << kNamedPhone << false << AppPages::kHome << u"Asha Verma"_s;
+        QTest::newRow("new user without a row") << kNewPhone << false << AppPages::kProfile << QString();
         QTest::newRow("new user with a row without a name")
-            << kNewPhone << true << u"/profile"_s << QString();
+            << kNewPhone << true << AppPages::kProfile << QString();
     }
 
     void signedInUserRoutes()
@@ -262,9 +263,9 @@ private Q_SLOTS:
         runSplash();
         QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{route});
         QVERIFY(SupabaseService::instance().isLoggedIn());
-        if (route == u"/profile"_s)
+        if (route == AppPages::kProfile)
             QCOMPARE(Navigator::instance().currentArguments(),
-                     (QVariantMap{{u"isFirstTime"_s, true}}));
+                     (QVariantMap{{AppPages::kIsFirstTimeArgument, true}}));
         else
             QVERIFY(Navigator::instance().currentArguments().isEmpty());
 
@@ -283,7 +284,7 @@ private Q_SLOTS:
         QSignalSpy expired(&listener, &AuthStateListener::sessionExpired);
         const auto controller = runSplash();
         QVERIFY(controller->isDeactivated());
-        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{u"/welcome"_s});
+        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{AppPages::kWelcome});
         QVERIFY(!SupabaseService::instance().isLoggedIn());
         QVERIFY(!StorageService::getUserData());
         QVERIFY(!StorageService::contains(StorageService::kAdTodayCount));
@@ -305,8 +306,8 @@ private Q_SLOTS:
         signIn(kNamedPhone);
         testing::awaitBlocking(
             StorageService::setUserData(QJsonObject{{u"name"_s, u"Asha Verma"_s}}));
-        Navigator::instance().replaceAll(u"/home"_s);
-        Navigator::instance().push(u"/group-detail"_s);
+        Navigator::instance().replaceAll(AppPages::kHome);
+        Navigator::instance().push(AppPages::kGroupDetail);
         AuthStateListener listener;
         QSignalSpy expired(&listener, &AuthStateListener::sessionExpired);
 
@@ -321,7 +322,7 @@ private Q_SLOTS:
         QTRY_COMPARE(loggedOut.count(), 1);
         QVERIFY(!SupabaseService::instance().isLoggedIn());
         QVERIFY(!StorageService::getUserData());
-        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{u"/welcome"_s});
+        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{AppPages::kWelcome});
         QTest::qWait(100);
         QCOMPARE(expired.count(), 0);
         QVERIFY(liveToasts().isEmpty());
@@ -332,13 +333,13 @@ private Q_SLOTS:
         signIn(kNamedPhone);
         testing::awaitBlocking(
             StorageService::setUserData(QJsonObject{{u"name"_s, u"Asha Verma"_s}}));
-        Navigator::instance().replaceAll(u"/home"_s);
+        Navigator::instance().replaceAll(AppPages::kHome);
         AuthStateListener listener;
         QSignalSpy expired(&listener, &AuthStateListener::sessionExpired);
 
         testing::awaitBlocking(SupabaseService::instance().client().auth().signOut());
         QTRY_COMPARE(expired.count(), 1);
-        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{u"/welcome"_s});
+        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{AppPages::kWelcome});
         QVERIFY(!StorageService::getUserData());
         const auto toasts = liveToasts();
         QCOMPARE(toasts.size(), 1);

@@ -1,5 +1,6 @@
 // The root object as the host shows it: the route stack it renders and the focus rule.
 #include "main/focus_dismiss_filter.h"
+#include "routes/app_pages.h"
 #include "routes/navigator.h"
 
 #include <QQmlComponent>
@@ -41,7 +42,7 @@ private Q_SLOTS:
 
     void startsOnTheSplashScreen()
     {
-        QCOMPARE(Navigator::instance().routeNames(), QStringList{u"/splash"_s});
+        QCOMPARE(Navigator::instance().routeNames(), QStringList{AppPages::kSplash});
         QTRY_VERIFY(currentPage());
         QVERIFY(QString::fromLatin1(currentPage()->metaObject()->className())
                     .startsWith(u"DesktopSplashView"_s));
@@ -50,12 +51,12 @@ private Q_SLOTS:
     void unknownRouteShowsTheSplashScreen()
     {
         Navigator::instance().push(u"/nowhere"_s);
-        QCOMPARE(Navigator::instance().currentRoute(), u"/notfound"_s);
-        QTRY_COMPARE(currentPage()->property("routeName").toString(), u"/notfound"_s);
+        QCOMPARE(Navigator::instance().currentRoute(), AppPages::kNotFound);
+        QTRY_COMPARE(currentPage()->property("routeName").toString(), AppPages::kNotFound);
         QVERIFY(QString::fromLatin1(currentPage()->metaObject()->className())
                     .startsWith(u"DesktopSplashView"_s));
         Navigator::instance().pop();
-        QTRY_COMPARE(currentPage()->property("routeName").toString(), u"/splash"_s);
+        QTRY_COMPARE(currentPage()->property("routeName").toString(), AppPages::kSplash);
     }
 
     void pressOutsideTheFocusedFieldRemovesItsFocus()

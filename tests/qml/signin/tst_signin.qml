@@ -173,6 +173,30 @@ Item {
             compare(step.controller.isVerifying, false)
         }
 
+        function test_back_does_nothing_while_verifying() {
+            const number = "+15555550103" // a disabled account
+            verify(DevServer.sendCode(number))
+            verify(DevServer.fault({ "method": "POST", "path_prefix": "/auth/v1/verify", "delay_ms": 1500 }))
+            test.view.codeSentTo(number)
+            tryVerify(() => otpStep() !== null)
+            const step = otpStep()
+            step.otpInput.input.forceActiveFocus()
+            for (const digit of DevServer.otp(number))
+                keyClick(digit)
+            verify(step.controller.isVerifying)
+            compare(step.controller.canGoBack, false)
+            mouseClick(findChild(step, "backLink"))
+            compare(test.view.showOtp, true)
+
+            // The checks end with the account refused and signed out, on the same step.
+            tryCompare(step.controller, "isVerifying", false, 10000)
+            verify(step.controller.error.startsWith("Your account has been disabled."))
+            verify(!DevServer.signedIn())
+            compare(step.controller.canGoBack, true)
+            mouseClick(findChild(step, "backLink"))
+            tryCompare(test.view, "showOtp", false)
+        }
+
         function test_back_and_send_again_restarts_countdown() {
             const number = "+15555550101"
             const field = findChild(test.view, "phoneField")

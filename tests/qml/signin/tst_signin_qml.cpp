@@ -1,5 +1,6 @@
 #include "signin_support.h"
 
+#include "services/supabase_auth_service.h"
 #include "theme/theme_assets.h"
 
 #include <QQmlEngine>
@@ -21,6 +22,21 @@ public:
         return signin_support::devSettings(QJsonObject::fromVariantMap(changes));
     }
     Q_INVOKABLE QString otp(const QString &phone) { return signin_support::otp(phone); }
+    Q_INVOKABLE bool fault(const QVariantMap &spec)
+    {
+        return signin_support::fault(QJsonObject::fromVariantMap(spec));
+    }
+    /// Asks the service to send a code to `phone`, as the phone step does.
+    Q_INVOKABLE bool sendCode(const QString &phone)
+    {
+        try {
+            testing::awaitBlocking(SupabaseAuthService::instance().signInWithPhone(phone));
+            return true;
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+    Q_INVOKABLE bool signedIn() const { return SupabaseService::instance().isLoggedIn(); }
 };
 
 class Setup final : public QObject

@@ -16,7 +16,7 @@ private Q_SLOTS:
     {
         auto &nav = Navigator::instance();
         nav.push(u"/no-such-screen"_qs, {{u"id"_qs, 7}});
-        QCOMPARE(nav.currentRoute(), u"/notfound"_qs);
+        QCOMPARE(nav.currentRoute(), AppPages::kNotFound);
         QCOMPARE(nav.currentArguments().value(u"id"_qs), QVariant(7));
         const QVariantMap page = nav.pageFor(nav.depth() - 1);
         QCOMPARE(page.value(u"url"_qs).toUrl(),
@@ -26,14 +26,14 @@ private Q_SLOTS:
     void stackOperations()
     {
         auto &nav = Navigator::instance();
-        nav.push(u"/notfound"_qs);
-        nav.push(u"/splash"_qs, {{u"n"_qs, 1}});
-        nav.push(u"/notfound"_qs);
+        nav.push(AppPages::kNotFound);
+        nav.push(AppPages::kSplash, {{u"n"_qs, 1}});
+        nav.push(AppPages::kNotFound);
         QCOMPARE(nav.routeNames(),
-                 (QStringList{u"/splash"_qs, u"/notfound"_qs, u"/splash"_qs, u"/notfound"_qs}));
+                 (QStringList{AppPages::kSplash, AppPages::kNotFound, AppPages::kSplash, AppPages::kNotFound}));
 
         QSignalSpy popped(&nav, &Navigator::popped);
-        nav.popUntil(u"/splash"_qs);
+        nav.popUntil(AppPages::kSplash);
         QCOMPARE(nav.depth(), 3);
         QCOMPARE(popped.takeFirst().at(0).toInt(), 1);
         QCOMPARE(nav.currentArguments().value(u"n"_qs), QVariant(1));
@@ -43,18 +43,18 @@ private Q_SLOTS:
         QVERIFY(!nav.pop());
         QCOMPARE(nav.depth(), 1);
 
-        nav.replace(u"/notfound"_qs);
-        QCOMPARE(nav.routeNames(), QStringList{u"/notfound"_qs});
+        nav.replace(AppPages::kNotFound);
+        QCOMPARE(nav.routeNames(), QStringList{AppPages::kNotFound});
     }
 
     void everyRouteChangeReachesTheUploadSheetNotifier()
     {
         auto &nav = Navigator::instance();
         auto &notifier = RouteNotifier::uploadSheetRouteNotifier();
-        nav.push(u"/notfound"_qs);
-        QCOMPARE(notifier.route(), u"/notfound"_qs);
+        nav.push(AppPages::kNotFound);
+        QCOMPARE(notifier.route(), AppPages::kNotFound);
         nav.pop();
-        QCOMPARE(notifier.route(), u"/splash"_qs);
+        QCOMPARE(notifier.route(), AppPages::kSplash);
     }
 };
 

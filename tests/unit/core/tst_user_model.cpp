@@ -32,6 +32,7 @@ private Q_SLOTS:
         QCOMPARE(user.userId(), u"6f1c2d0e-8a4b-4c1e-9f3a-2b7d5e9c1a40"_s);
         QCOMPARE(user.email(), u"ann@example.com"_s);
         QCOMPARE(user.name(), u"Ann Lee"_s);
+        QCOMPARE(user.phone(), u"+919812345678"_s);
         QCOMPARE(user.avatarUrl(), u"avatars/6f1c2d0e/a.jpg"_s);
         QCOMPARE(user.watermarkUrl(), u"watermarks/6f1c2d0e/w.png"_s);
         QCOMPARE(user.selfieFaceId(), u"face-123"_s);
@@ -50,6 +51,7 @@ private Q_SLOTS:
             const UserModel user = UserModel::fromJson(json);
             QCOMPARE(user.email(), QString());
             QCOMPARE(user.name(), QString());
+            QCOMPARE(user.phone(), QString());
             QCOMPARE(user.avatarUrl(), std::nullopt);
             QCOMPARE(user.createdAt(), std::nullopt);
             QVERIFY(!user.isVerified());
@@ -67,6 +69,7 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("value");
         QTest::newRow("user_id number") << u"user_id"_s << QJsonValue(7);
         QTest::newRow("name bool") << u"name"_s << QJsonValue(true);
+        QTest::newRow("phone number") << u"phone"_s << QJsonValue(12345);
         QTest::newRow("avatar_url object") << u"avatar_url"_s << QJsonValue(QJsonObject());
         QTest::newRow("is_verified text") << u"is_verified"_s << QJsonValue(u"true"_s);
         QTest::newRow("auth_provider array") << u"auth_provider"_s << QJsonValue(QJsonArray());
@@ -96,7 +99,6 @@ private Q_SLOTS:
     void keysNotReadMayHoldAnything()
     {
         QJsonObject json = fixture(u"user_full.json"_s);
-        json.insert(u"phone"_s, 12345);
         json.insert(u"something_new"_s, QJsonArray{1, 2});
         QCOMPARE(UserModel::fromJson(json).name(), u"Ann Lee"_s);
     }
@@ -131,7 +133,7 @@ private Q_SLOTS:
         const QJsonObject empty = UserModel().toJson();
         QCOMPARE(empty.value(u"avatar_url"_s), QJsonValue(QJsonValue::Null));
         QCOMPARE(empty.value(u"auth_provider"_s), QJsonValue(u"email"_s));
-        QCOMPARE(UserModel::fromJson(json), user.copyWith({.isDeleted = false}));
+        QCOMPARE(UserModel::fromJson(json), user.copyWith({.phone = QString(), .isDeleted = false}));
     }
 
     void copyWithChangesOnlyWhatIsGiven()

@@ -1,4 +1,5 @@
 #include "controllers/desktop_shell_controller.h"
+#include "routes/app_pages.h"
 #include "main/auth_state_listener.h"
 #include "routes/navigator.h"
 #include "services/storage_service.h"
@@ -154,21 +155,21 @@ private Q_SLOTS:
         QTest::addColumn<int>("index");
         QTest::addColumn<QStringList>("after");
 
-        const QStringList onHome{u"/home"_s};
+        const QStringList onHome{AppPages::kHome};
         QTest::newRow("Dashboard on /home") << onHome << 0 << onHome;
         QTest::newRow("Dashboard from a group page")
-            << QStringList{u"/home"_s, u"/group-detail"_s, u"/group-settings"_s} << 0 << onHome;
+            << QStringList{AppPages::kHome, AppPages::kGroupDetail, AppPages::kGroupSettings} << 0 << onHome;
         QTest::newRow("Dashboard from settings")
-            << QStringList{u"/home"_s, u"/profile"_s} << 0 << onHome;
-        QTest::newRow("Settings on /profile") << QStringList{u"/home"_s, u"/profile"_s} << 1
-                                              << QStringList{u"/home"_s, u"/profile"_s};
+            << QStringList{AppPages::kHome, AppPages::kProfile} << 0 << onHome;
+        QTest::newRow("Settings on /profile") << QStringList{AppPages::kHome, AppPages::kProfile} << 1
+                                              << QStringList{AppPages::kHome, AppPages::kProfile};
         QTest::newRow("Settings from /home")
-            << onHome << 1 << QStringList{u"/home"_s, u"/profile"_s};
+            << onHome << 1 << QStringList{AppPages::kHome, AppPages::kProfile};
         QTest::newRow("Settings from a group page")
-            << QStringList{u"/home"_s, u"/group-detail"_s} << 1
-            << QStringList{u"/home"_s, u"/group-detail"_s, u"/profile"_s};
-        QTest::newRow("another index") << QStringList{u"/home"_s, u"/group-detail"_s} << 2
-                                       << QStringList{u"/home"_s, u"/group-detail"_s};
+            << QStringList{AppPages::kHome, AppPages::kGroupDetail} << 1
+            << QStringList{AppPages::kHome, AppPages::kGroupDetail, AppPages::kProfile};
+        QTest::newRow("another index") << QStringList{AppPages::kHome, AppPages::kGroupDetail} << 2
+                                       << QStringList{AppPages::kHome, AppPages::kGroupDetail};
         QTest::newRow("negative index") << onHome << -1 << onHome;
     }
 
@@ -187,11 +188,11 @@ private Q_SLOTS:
 
     void mobileOnlyRouteGoesBackWithAToast()
     {
-        setStack({u"/home"_s, u"/group-detail"_s, u"/premium"_s});
+        setStack({AppPages::kHome, AppPages::kGroupDetail, AppPages::kPremium});
         DesktopShellController::leaveMobileOnlyRoute(
             u"Subscriptions are available on the mobile app"_s);
         QCOMPARE(Navigator::instance().requestedRouteNames(),
-                 (QStringList{u"/home"_s, u"/group-detail"_s}));
+                 (QStringList{AppPages::kHome, AppPages::kGroupDetail}));
         const auto shown = toasts();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().kind, int(AppToast::Info));
@@ -201,7 +202,7 @@ private Q_SLOTS:
 
     void logoutDeclinedChangesNothing()
     {
-        setStack({u"/home"_s, u"/profile"_s});
+        setStack({AppPages::kHome, AppPages::kProfile});
         DesktopShellController controller;
         QSignalSpy loggedOut(&controller, &DesktopShellController::loggedOut);
         controller.logoutAnswered(false);
@@ -210,13 +211,13 @@ private Q_SLOTS:
         QVERIFY(!controller.signingOut());
         QCOMPARE(StorageService::getUserData(), std::optional<QJsonObject>(kAsha));
         QCOMPARE(Navigator::instance().requestedRouteNames(),
-                 (QStringList{u"/home"_s, u"/profile"_s}));
+                 (QStringList{AppPages::kHome, AppPages::kProfile}));
     }
 
     void logoutConfirmedClearsAndOpensWelcome()
     {
         // No backend client here: the local sign-out still clears and leaves.
-        setStack({u"/home"_s, u"/group-detail"_s});
+        setStack({AppPages::kHome, AppPages::kGroupDetail});
         QVERIFY(awaitStore(StorageService::setString(StorageService::kAdTodayCount, u"3"_s)));
         DesktopShellController controller;
         QSignalSpy loggedOut(&controller, &DesktopShellController::loggedOut);
@@ -226,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(!controller.signingOut());
         QVERIFY(!StorageService::getUserData());
         QVERIFY(!StorageService::contains(StorageService::kAdTodayCount));
-        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{u"/welcome"_s});
+        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{AppPages::kWelcome});
     }
 
     void authStateListener_data()
@@ -236,22 +237,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("route");
         QTest::addColumn<bool>("redirected");
 
-        QTest::newRow("signed out on /home") << Event::SignedOut << false << u"/home"_s << true;
+        QTest::newRow("signed out on /home") << Event::SignedOut << false << AppPages::kHome << true;
         QTest::newRow("signed out on /profile")
-            << Event::SignedOut << false << u"/profile"_s << true;
+            << Event::SignedOut << false << AppPages::kProfile << true;
         QTest::newRow("refresh without session on /home")
-            << Event::TokenRefreshed << false << u"/home"_s << true;
+            << Event::TokenRefreshed << false << AppPages::kHome << true;
         QTest::newRow("refresh with session on /home")
-            << Event::TokenRefreshed << true << u"/home"_s << false;
-        QTest::newRow("signed in on /home") << Event::SignedIn << true << u"/home"_s << false;
+            << Event::TokenRefreshed << true << AppPages::kHome << false;
+        QTest::newRow("signed in on /home") << Event::SignedIn << true << AppPages::kHome << false;
         QTest::newRow("initial session on /home")
-            << Event::InitialSession << false << u"/home"_s << false;
-        QTest::newRow("user updated on /home") << Event::UserUpdated << true << u"/home"_s << false;
+            << Event::InitialSession << false << AppPages::kHome << false;
+        QTest::newRow("user updated on /home") << Event::UserUpdated << true << AppPages::kHome << false;
         QTest::newRow("signed out on /welcome")
-            << Event::SignedOut << false << u"/welcome"_s << false;
-        QTest::newRow("signed out on /otp") << Event::SignedOut << false << u"/otp"_s << false;
+            << Event::SignedOut << false << AppPages::kWelcome << false;
+        QTest::newRow("signed out on /otp") << Event::SignedOut << false << AppPages::kOtp << false;
         QTest::newRow("signed out on /splash")
-            << Event::SignedOut << false << u"/splash"_s << false;
+            << Event::SignedOut << false << AppPages::kSplash << false;
     }
 
     void authStateListener()
@@ -261,7 +262,7 @@ private Q_SLOTS:
         QFETCH(QString, route);
         QFETCH(bool, redirected);
 
-        setStack({u"/home"_s, route});
+        setStack({AppPages::kHome, route});
         const QStringList before = Navigator::instance().requestedRouteNames();
         AuthStateListener listener;
         QSignalSpy expired(&listener, &AuthStateListener::sessionExpired);
@@ -287,7 +288,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(expired.count(), 1);
-        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{u"/welcome"_s});
+        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{AppPages::kWelcome});
         QVERIFY(!StorageService::getUserData());
         const auto shown = toasts();
         QCOMPARE(shown.size(), 1);
@@ -303,7 +304,7 @@ private Q_SLOTS:
 
     void deliberateSignOutIsNotAnExpiredSession()
     {
-        setStack({u"/home"_s});
+        setStack({AppPages::kHome});
         AuthStateListener listener;
         QSignalSpy expired(&listener, &AuthStateListener::sessionExpired);
         {

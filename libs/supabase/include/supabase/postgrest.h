@@ -10,6 +10,8 @@
 
 #include <QCoroTask>
 
+#include <optional>
+
 namespace supabase {
 
 class Client;
@@ -57,6 +59,8 @@ public:
     QueryBuilder &range(int from, int to);
     /// Ask for exactly one row as a bare object; zero or several rows is a 406 error.
     QueryBuilder &single();
+    /// Aborts the request when `token` is cancelled (execute() then throws CancelledException).
+    QueryBuilder &cancelWith(const CancelToken &token);
 
     /// The request that execute() would send, before the auth headers are added.
     [[nodiscard]] HttpRequest toRequest() const;
@@ -77,6 +81,7 @@ private:
     bool m_hasBody = false;
     bool m_single = false;
     bool m_procedure = false;
+    std::optional<CancelToken> m_cancel;
 };
 
 } // namespace supabase
