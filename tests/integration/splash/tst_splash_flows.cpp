@@ -140,10 +140,10 @@ private Q_SLOTS:
 
     void noSessionGoesToWelcomeAfterTheMinimum()
     {
-        QTest::ignoreMessage(QtInfoMsg,
+        QTest::ignoreMessage(QtDebugMsg,
                              "[Splash] Update check start, platform: windows, appVersion: "
                              "1.0.19+19");
-        QTest::ignoreMessage(QtInfoMsg, "[Splash] Update check: current=1.0.19+19, min=1.0.0, "
+        QTest::ignoreMessage(QtDebugMsg, "[Splash] Update check: current=1.0.19+19, min=1.0.0, "
                                         "latest=1.0.19, force=false");
         runSplash();
         QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{AppPages::kWelcome});
@@ -189,8 +189,8 @@ private Q_SLOTS:
 
         setUpdateConfig(config);
         AppInfo::instance().setPackageInfo(version, build);
-        QTest::ignoreMessage(QtInfoMsg, "[Splash] Showing force update dialog...");
-        QTest::ignoreMessage(QtInfoMsg, "[Splash] Force update dialog dismissed.");
+        QTest::ignoreMessage(QtDebugMsg, "[Splash] Showing force update dialog...");
+        QTest::ignoreMessage(QtDebugMsg, "[Splash] Force update dialog dismissed.");
         runSplash();
         QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{AppPages::kWelcome});
 
@@ -229,7 +229,7 @@ private Q_SLOTS:
                                   {u"count"_s, -1}})
                      .status,
                  201);
-        QTest::ignoreMessage(QtInfoMsg,
+        QTest::ignoreMessage(QtDebugMsg,
                              QRegularExpression(u"^\\[Splash\\] Update check failed: .+"_s));
         runSplash();
         QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{AppPages::kWelcome});

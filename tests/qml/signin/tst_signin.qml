@@ -193,7 +193,8 @@ Item {
             verify(step.controller.error.startsWith("Your account has been disabled."))
             verify(!DevServer.signedIn())
             compare(step.controller.canGoBack, true)
-            mouseClick(findChild(step, "backLink"))
+            // Well apart from the first click, so the two do not make a double click.
+            mouseClick(findChild(step, "backLink"), undefined, undefined, Qt.LeftButton, Qt.NoModifier, 1000)
             tryCompare(test.view, "showOtp", false)
         }
 
