@@ -188,14 +188,14 @@ OwnedTask<std::optional<SplashController::UpdateDecision>> SplashController::_fe
     const QString appVersion = AppInfo::instance().appVersion();
     try {
         qCDebug(lcSplash).noquote() << u"[Splash] Update check start, platform: "_s +
-                                          QLatin1String(kPlatform) + u", appVersion: "_s +
-                                          appVersion;
+                                           QLatin1String(kPlatform) + u", appVersion: "_s +
+                                           appVersion;
         auto &gateway = SupabaseService::instance();
-        const QList<QJsonObject> rows = co_await gateway.execute(
-            gateway.from(u"app_config"_s)
-                .eq(u"platform"_s, QLatin1String(kPlatform))
-                .cancelWith(Lifetime::cancelToken(this)),
-            u"SPLASH_APP_CONFIG"_s);
+        const QList<QJsonObject> rows =
+            co_await gateway.execute(gateway.from(u"app_config"_s)
+                                         .eq(u"platform"_s, QLatin1String(kPlatform))
+                                         .cancelWith(Lifetime::cancelToken(this)),
+                                     u"SPLASH_APP_CONFIG"_s);
         if (rows.size() > 1)
             throw AppException(u"%1 app_config rows for one platform"_s.arg(rows.size()));
         const std::optional<QJsonObject> row =
@@ -220,8 +220,8 @@ SplashController::decideUpdate(const std::optional<QJsonObject> &row, const QStr
     const QString storeUrl = textOr(*row, u"store_url"_s, QString());
     const QString message = textOr(*row, u"update_message"_s, kDefaultMessage);
     qCDebug(lcSplash).noquote() << u"[Splash] Update check: current="_s + appVersion + u", min="_s +
-                                      minVersion + u", latest="_s + latestVersion + u", force="_s +
-                                      (force ? u"true"_s : u"false"_s);
+                                       minVersion + u", latest="_s + latestVersion + u", force="_s +
+                                       (force ? u"true"_s : u"false"_s);
 
     UpdateDecision decision;
     decision.message = message;

@@ -50,5 +50,5 @@ Item {
         backdrop: stack
     }
 
-    Component.onCompleted: Navigator.replaceAll("/splash")
+    Component.onCompleted: Navigator.replaceAll(Routes.splash)
 }

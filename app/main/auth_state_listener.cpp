@@ -63,7 +63,8 @@ void AuthStateListener::onAuthStateChanged(supabase::Auth::Event event,
     const QString route = Navigator::instance().requestedRoute();
     if (route == AppPages::kWelcome || route == AppPages::kSplash || route == AppPages::kOtp)
         return;
-    qCDebug(lcAuthState).noquote() << u"[Auth] Session ended on "_s + route + u", back to sign-in"_s;
+    qCDebug(lcAuthState).noquote()
+        << u"[Auth] Session ended on "_s + route + u", back to sign-in"_s;
     [[maybe_unused]] auto clearing = clearStore();
     Navigator::instance().replaceAll(AppPages::kWelcome);
     AppToast::error(u"Your session has ended. Please sign in again."_s, u"Session Expired"_s);

@@ -142,8 +142,7 @@ QCoro::Task<> ClientContextService::push(QString trigger, std::optional<QString>
         co_await SupabaseService::instance().invokeFunction(u"client-context-write"_s, params);
     } catch (const std::exception &error) {
         qCDebug(lcClientContext).noquote() << u"[ClientContext] push("_s + trigger +
-                                                    u") failed: "_s +
-                                                    QString::fromUtf8(error.what());
+                                                  u") failed: "_s + QString::fromUtf8(error.what());
     }
 }
 

@@ -23,9 +23,8 @@ public:
 
     /// Sets the name (trimmed) at the service under `label`, then in the cached row. Throws
     /// when nobody is signed in or the update fails; the cache is then unchanged.
-    [[nodiscard]] static QCoro::Task<> rename(QString name, QString label,
-                                              std::optional<supabase::CancelToken> cancel =
-                                                  std::nullopt);
+    [[nodiscard]] static QCoro::Task<>
+    rename(QString name, QString label, std::optional<supabase::CancelToken> cancel = std::nullopt);
 
     /// The cached row as a record; none when nothing is cached or the cache does not read as a
     /// record.

@@ -132,7 +132,7 @@ class PromiseBase
 public:
     /// A member coroutine: the object is the owner.
     template<typename Owner, typename... Args>
-        requires std::derived_from<std::remove_cvref_t<Owner>, QObject>
+    requires std::derived_from<std::remove_cvref_t<Owner>, QObject>
     explicit PromiseBase(Owner &owner, Args &&...)
         : m_state(Lifetime::stateOf(&owner))
     {}

@@ -6,8 +6,8 @@
 //
 // With LUMIVAST_SCREENSHOT_DIR set, the window is saved at the phone step, the code step and the
 // setup dialog (run under xvfb-run to see real rendering).
-#include "signin_support.h"
 #include "routes/app_pages.h"
+#include "signin_support.h"
 
 #include "main/app_info.h"
 #include "main/app_runtime.h"
@@ -72,7 +72,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
 
         // The splash finds nobody signed in.
-        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kWelcome, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kWelcome,
+                                  20000);
         QQuickItem *root = view.rootObject();
         QQuickItem *input = nullptr;
         QTRY_VERIFY((input = root->findChild<QQuickItem *>(u"phoneInput"_s)) != nullptr);
@@ -101,8 +102,10 @@ private Q_SLOTS:
         click(view, otpInput);
         typeText(view, code); // the sixth digit verifies
 
-        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kProfile, 15000);
-        QCOMPARE(Navigator::instance().currentArguments().value(AppPages::kIsFirstTimeArgument), QVariant(true));
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kProfile,
+                                  15000);
+        QCOMPARE(Navigator::instance().currentArguments().value(AppPages::kIsFirstTimeArgument),
+                 QVariant(true));
         QVERIFY(SupabaseService::instance().isLoggedIn());
         m_userId = SupabaseService::instance().userId().value_or(QString());
 

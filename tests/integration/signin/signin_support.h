@@ -4,8 +4,8 @@
 // at it with an in-memory session.
 
 #include "await_blocking.h"
-#include "routes/app_pages.h"
 #include "config/app_settings.h"
+#include "routes/app_pages.h"
 #include "routes/navigator.h"
 #include "services/storage_service.h"
 #include "services/supabase_service.h"

@@ -5,8 +5,8 @@
 #include "controllers/auth_controller.h"
 #include "controllers/otp_controller.h"
 #include "controllers/splash_controller.h"
-#include "routes/app_pages.h"
 #include "models/user_model.h"
+#include "routes/app_pages.h"
 #include "services/client_context_service.h"
 #include "services/supabase_auth_service.h"
 #include "utils/app_toast.h"
@@ -75,8 +75,8 @@ private Q_SLOTS:
             << kNamed << u"live"_s << 60 << AppPages::kHome << false << QString() << true;
         QTest::newRow("valid code, new user")
             << kNew << u"live"_s << 60 << AppPages::kProfile << true << QString() << true;
-        QTest::newRow("wrong code")
-            << kNamed << u"wrong"_s << 60 << AppPages::kWelcome << false << kExpiredMessage << false;
+        QTest::newRow("wrong code") << kNamed << u"wrong"_s << 60 << AppPages::kWelcome << false
+                                    << kExpiredMessage << false;
         QTest::newRow("expired code")
             << kNamed << u"live"_s << 1 << AppPages::kWelcome << false << kExpiredMessage << false;
         QTest::newRow("review number, live code")
@@ -86,7 +86,8 @@ private Q_SLOTS:
             << u"Code expired. Please request a new one."_s << false;
         // Not a review number (404): the review code is verified as typed and is wrong.
         QTest::newRow("review code on another number")
-            << kNamed << u"review"_s << 60 << AppPages::kWelcome << false << kExpiredMessage << false;
+            << kNamed << u"review"_s << 60 << AppPages::kWelcome << false << kExpiredMessage
+            << false;
         QTest::newRow("disabled account")
             << kDisabled << u"live"_s << 60 << AppPages::kWelcome << false << disabled << false;
         QTest::newRow("deleted account")
@@ -132,8 +133,9 @@ private Q_SLOTS:
         QVERIFY(!controller.isVerifying());
         QCOMPARE(SupabaseService::instance().isLoggedIn(), signedIn);
         QTRY_COMPARE(Navigator::instance().requestedRoute(), route);
-        QCOMPARE(Navigator::instance().currentArguments().value(AppPages::kIsFirstTimeArgument).toBool(),
-                 firstTime);
+        QCOMPARE(
+            Navigator::instance().currentArguments().value(AppPages::kIsFirstTimeArgument).toBool(),
+            firstTime);
         if (signedIn) {
             const auto cached = StorageService::getUserData();
             QVERIFY(cached);

@@ -1,12 +1,12 @@
 // The splash sequence, the sign-out from the sidebar and the session listener against the local
 // service.
 #include "config/app_settings.h"
-#include "routes/app_pages.h"
 #include "controllers/desktop_shell_controller.h"
 #include "controllers/splash_controller.h"
 #include "main/app_info.h"
 #include "main/app_runtime.h"
 #include "main/auth_state_listener.h"
+#include "routes/app_pages.h"
 #include "routes/navigator.h"
 #include "services/storage_service.h"
 #include "services/supabase_service.h"
@@ -144,7 +144,7 @@ private Q_SLOTS:
                              "[Splash] Update check start, platform: windows, appVersion: "
                              "1.0.19+19");
         QTest::ignoreMessage(QtDebugMsg, "[Splash] Update check: current=1.0.19+19, min=1.0.0, "
-                                        "latest=1.0.19, force=false");
+                                         "latest=1.0.19, force=false");
         runSplash();
         QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{AppPages::kWelcome});
         QVERIFY(!SupabaseService::instance().isLoggedIn());
@@ -245,7 +245,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cachedName");
 
         QTest::newRow("named user") << kNamedPhone << false << AppPages::kHome << u"Asha Verma"_s;
-        QTest::newRow("new user without a row") << kNewPhone << false << AppPages::kProfile << QString();
+        QTest::newRow("new user without a row")
+            << kNewPhone << false << AppPages::kProfile << QString();
         QTest::newRow("new user with a row without a name")
             << kNewPhone << true << AppPages::kProfile << QString();
     }

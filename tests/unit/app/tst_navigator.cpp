@@ -29,8 +29,8 @@ private Q_SLOTS:
         nav.push(AppPages::kNotFound);
         nav.push(AppPages::kSplash, {{u"n"_qs, 1}});
         nav.push(AppPages::kNotFound);
-        QCOMPARE(nav.routeNames(),
-                 (QStringList{AppPages::kSplash, AppPages::kNotFound, AppPages::kSplash, AppPages::kNotFound}));
+        QCOMPARE(nav.routeNames(), (QStringList{AppPages::kSplash, AppPages::kNotFound,
+                                                AppPages::kSplash, AppPages::kNotFound}));
 
         QSignalSpy popped(&nav, &Navigator::popped);
         nav.popUntil(AppPages::kSplash);

@@ -184,9 +184,9 @@ private Q_SLOTS:
         QVERIFY(!trace->requestCancelled);
 
         testing::awaitBlocking(owner.nested(1ms));
-        QCOMPARE(trace->lines, (QStringList{QStringLiteral("after request"),
-                                            QStringLiteral("after sleep"),
-                                            QStringLiteral("after nested")}));
+        QCOMPARE(trace->lines,
+                 (QStringList{QStringLiteral("after request"), QStringLiteral("after sleep"),
+                              QStringLiteral("after nested")}));
         QCOMPARE(trace->framesAlive, 0);
     }
 

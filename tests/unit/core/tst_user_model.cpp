@@ -133,7 +133,8 @@ private Q_SLOTS:
         const QJsonObject empty = UserModel().toJson();
         QCOMPARE(empty.value(u"avatar_url"_s), QJsonValue(QJsonValue::Null));
         QCOMPARE(empty.value(u"auth_provider"_s), QJsonValue(u"email"_s));
-        QCOMPARE(UserModel::fromJson(json), user.copyWith({.phone = QString(), .isDeleted = false}));
+        QCOMPARE(UserModel::fromJson(json),
+                 user.copyWith({.phone = QString(), .isDeleted = false}));
     }
 
     void copyWithChangesOnlyWhatIsGiven()

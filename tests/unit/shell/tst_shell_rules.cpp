@@ -1,6 +1,6 @@
 #include "controllers/desktop_shell_controller.h"
-#include "routes/app_pages.h"
 #include "main/auth_state_listener.h"
+#include "routes/app_pages.h"
 #include "routes/navigator.h"
 #include "services/storage_service.h"
 #include "utils/app_toast.h"
@@ -158,11 +158,13 @@ private Q_SLOTS:
         const QStringList onHome{AppPages::kHome};
         QTest::newRow("Dashboard on /home") << onHome << 0 << onHome;
         QTest::newRow("Dashboard from a group page")
-            << QStringList{AppPages::kHome, AppPages::kGroupDetail, AppPages::kGroupSettings} << 0 << onHome;
+            << QStringList{AppPages::kHome, AppPages::kGroupDetail, AppPages::kGroupSettings} << 0
+            << onHome;
         QTest::newRow("Dashboard from settings")
             << QStringList{AppPages::kHome, AppPages::kProfile} << 0 << onHome;
-        QTest::newRow("Settings on /profile") << QStringList{AppPages::kHome, AppPages::kProfile} << 1
-                                              << QStringList{AppPages::kHome, AppPages::kProfile};
+        QTest::newRow("Settings on /profile")
+            << QStringList{AppPages::kHome, AppPages::kProfile} << 1
+            << QStringList{AppPages::kHome, AppPages::kProfile};
         QTest::newRow("Settings from /home")
             << onHome << 1 << QStringList{AppPages::kHome, AppPages::kProfile};
         QTest::newRow("Settings from a group page")
@@ -237,7 +239,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("route");
         QTest::addColumn<bool>("redirected");
 
-        QTest::newRow("signed out on /home") << Event::SignedOut << false << AppPages::kHome << true;
+        QTest::newRow("signed out on /home")
+            << Event::SignedOut << false << AppPages::kHome << true;
         QTest::newRow("signed out on /profile")
             << Event::SignedOut << false << AppPages::kProfile << true;
         QTest::newRow("refresh without session on /home")
@@ -247,7 +250,8 @@ private Q_SLOTS:
         QTest::newRow("signed in on /home") << Event::SignedIn << true << AppPages::kHome << false;
         QTest::newRow("initial session on /home")
             << Event::InitialSession << false << AppPages::kHome << false;
-        QTest::newRow("user updated on /home") << Event::UserUpdated << true << AppPages::kHome << false;
+        QTest::newRow("user updated on /home")
+            << Event::UserUpdated << true << AppPages::kHome << false;
         QTest::newRow("signed out on /welcome")
             << Event::SignedOut << false << AppPages::kWelcome << false;
         QTest::newRow("signed out on /otp") << Event::SignedOut << false << AppPages::kOtp << false;

@@ -129,13 +129,13 @@ private Q_SLOTS:
             QtDebugMsg,
             QRegularExpression(u"^\\[Splash\\] Update check: config = \\{.*min_version.*\\}$"_s));
         QTest::ignoreMessage(QtDebugMsg, "[Splash] Update check: current=1.2.0+7, min=1.2.1, "
-                                        "latest=1.3.0, force=true");
+                                         "latest=1.3.0, force=true");
         QTest::ignoreMessage(QtDebugMsg, "[Splash] Force update required: 1.2.0+7 < 1.2.1");
         QVERIFY(SplashController::decideUpdate(config(u"1.2.1"_s, u"1.3.0"_s, true), u"1.2.0+7"_s));
 
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"config = "_s));
         QTest::ignoreMessage(QtDebugMsg, "[Splash] Update check: current=1.2.0+7, min=1.0.0, "
-                                        "latest=1.3.0, force=false");
+                                         "latest=1.3.0, force=false");
         QTest::ignoreMessage(QtDebugMsg, "[Splash] Soft update available: 1.2.0+7 < 1.3.0");
         QVERIFY(
             SplashController::decideUpdate(config(u"1.0.0"_s, u"1.3.0"_s, false), u"1.2.0+7"_s));
