@@ -21,7 +21,9 @@
 // resumption: the awaited result is dropped, locals are destroyed and no further line of the
 // body runs. It ends by throwing `OwnerGone`, which is no std::exception, so the controller's
 // `catch (const std::exception &)` blocks stay silent too; never write `catch (...)` in an owned
-// coroutine. No `if (!self)` checks are needed after an await.
+// coroutine. No `if (!self)` checks are needed after an await. The owner counts as gone once
+// QObject's own destructor runs (after the controller's destructor body). Only a non-static
+// member of a QObject can return OwnedTask: the promise takes its owner from `*this`.
 //
 // Work that must finish even when its screen goes (a sign-in's account checks) is a plain
 // QCoro::Task that does not touch the controller; the controller awaits it and only reads its
@@ -38,7 +40,6 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
-#include <variant>
 
 /// Ends an owned coroutine whose owner has been destroyed. Deliberately not a std::exception.
 struct OwnerGone final
