@@ -8,6 +8,7 @@
 #include "controllers/splash_controller.h"
 #include "main/app_info.h"
 #include "main/app_runtime.h"
+#include "routes/app_pages.h"
 #include "theme/theme_assets.h"
 #include "utils/app_toast.h"
 
@@ -109,7 +110,8 @@ private Q_SLOTS:
         QCOMPARE(m_view->status(), QQuickView::Ready);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), u"/welcome"_s, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kWelcome,
+                                  20000);
         QTRY_VERIFY(m_view->rootObject()->findChild<QQuickItem *>(u"sendButton"_s));
     }
 
@@ -223,7 +225,8 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i) // the digits typed before
             QTest::keyClick(m_view.get(), Qt::Key_Backspace);
         typeText(code); // the sixth digit verifies
-        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), u"/profile"_s, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kProfile,
+                                  15000);
 
         QTRY_VERIFY_WITH_TIMEOUT(find(walk(), QAccessible::Dialog, u"Welcome to Lumivast"_s),
                                  10000);
@@ -241,12 +244,12 @@ private Q_SLOTS:
 
         typeText(u"Priya Nair"_s);
         QVERIFY(press(walk(), QAccessible::Button, u"Save & Continue"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), u"/home"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kHome, 10000);
     }
 
     void shellWithSidebar()
     {
-        Navigator::instance().replaceAll(u"/profile"_s);
+        Navigator::instance().replaceAll(AppPages::kProfile);
         QTRY_VERIFY(find(walk(), QAccessible::Button, u"Logout"_s));
         QTRY_VERIFY(find(walk(), QAccessible::StaticText, u"Priya Nair"_s));
         QTRY_VERIFY(find(walk(), QAccessible::Heading, u"Settings"_s)); // loaded
@@ -267,7 +270,7 @@ private Q_SLOTS:
         QVERIFY(press(nodes, QAccessible::Button, u"Cancel"_s));
         QTRY_VERIFY(!find(walk(), QAccessible::Dialog, u"Sign Out"_s));
         QVERIFY(SupabaseService::instance().isLoggedIn());
-        QCOMPARE(Navigator::instance().requestedRoute(), u"/profile"_s);
+        QCOMPARE(Navigator::instance().requestedRoute(), AppPages::kProfile);
     }
 
     void updateDialogs()

@@ -6,6 +6,7 @@
 #include "main/app_info.h"
 #include "main/app_runtime.h"
 #include "models/user_model.h"
+#include "routes/app_pages.h"
 #include "theme/theme_assets.h"
 
 #include <QQmlEngine>
@@ -52,7 +53,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&view));
 
         // The phone step opens with the keyboard in the number field.
-        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), u"/welcome"_s, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kWelcome,
+                                  20000);
         QTRY_COMPARE(focusName(view), u"phoneInput"_s);
         QObject *controller = nullptr;
         QTRY_VERIFY((controller = phoneStepController(view)) &&
@@ -106,7 +108,8 @@ private Q_SLOTS:
         typeText(view, code);
 
         // The first-profile dialog opens with the keyboard in its name field.
-        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), u"/profile"_s, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kProfile,
+                                  15000);
         QObject *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (dialog = view.rootObject()->findChild<QObject *>(u"profileSetupDialog"_s)) &&
@@ -127,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(ringShown(view.activeFocusItem()));
         key(view, Qt::Key_Space);
 
-        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), u"/home"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kHome, 10000);
         const auto cached = StorageService::getUserData();
         QVERIFY(cached);
         QCOMPARE(UserModel::fromJson(*cached).name(), u"Priya Nair"_s);

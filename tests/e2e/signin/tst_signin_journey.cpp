@@ -6,12 +6,12 @@
 //
 // With LUMIVAST_SCREENSHOT_DIR set, the window is saved at the phone step, the code step and the
 // setup dialog (run under xvfb-run to see real rendering).
-#include "routes/app_pages.h"
 #include "signin_support.h"
 
 #include "main/app_info.h"
 #include "main/app_runtime.h"
 #include "models/user_model.h"
+#include "routes/app_pages.h"
 #include "theme/theme_assets.h"
 
 #include <QDir>
