@@ -2,9 +2,12 @@
 #include "host_window.h"
 #include "platform/platform.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -21,6 +24,15 @@ int main(int argc, char *argv[])
     project.entrypointArguments = entrypointArgumentsFrom(QCoreApplication::arguments());
 
     HostWindow window(std::move(project));
+    // For the start-up benchmark: when the window shows, the monotonic clock on stdout.
+    if (qEnvironmentVariableIsSet("LUMIVAST_FIRST_FRAME_REPORT")) {
+        QObject::connect(&window, &HostWindow::revealed, [] {
+            std::printf("first-frame %lld\n",
+                        static_cast<long long>(
+                            QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs()));
+            std::fflush(stdout);
+        });
+    }
     if (!window.open(QStringLiteral("lumivast"), QPoint(10, 10), QSize(1280, 720))) {
         qCritical("lumivast: the main window could not be created: %s",
                   qPrintable(window.errorString()));
