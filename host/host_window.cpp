@@ -10,6 +10,9 @@
 #include <QLoggingCategory>
 #include <QQuickWindow>
 
+#include <atomic>
+#include <memory>
+
 Q_LOGGING_CATEGORY(lcHost, "lumivast.host")
 
 namespace {
@@ -78,18 +81,38 @@ void HostWindow::revealOnNextFrame()
     // Qt draws only windows that are shown: show it transparent, and make it opaque once a frame
     // with the app's content exists.
     m_window->setOpacity(0.0);
-    connect(
-        m_window.get(), &QQuickWindow::frameSwapped, this,
-        [this] {
-            if (m_revealed)
-                return;
-            m_revealed = true;
-            m_window->setOpacity(1.0);
-            Q_EMIT revealed();
-        },
-        Qt::QueuedConnection);
+    // frameSwapped comes from the render thread, and its queued notice can wait behind the whole
+    // next frame when an animation on screen starts that one at once. The start of the next frame
+    // (afterAnimating, on this thread) therefore also reveals the window once a frame is out.
+    auto swapped = std::make_shared<std::atomic_bool>(false);
+    m_revealConnections = {
+        connect(
+            m_window.get(), &QQuickWindow::frameSwapped, this, [swapped] { *swapped = true; },
+            Qt::DirectConnection),
+        connect(m_window.get(), &QQuickWindow::frameSwapped, this, &HostWindow::reveal,
+                Qt::QueuedConnection),
+        connect(
+            m_window.get(), &QQuickWindow::afterAnimating, this,
+            [this, swapped] {
+                if (*swapped)
+                    reveal();
+            },
+            Qt::DirectConnection),
+    };
     m_window->show();
     m_window->update();
+}
+
+void HostWindow::reveal()
+{
+    if (!m_window || m_revealed)
+        return;
+    for (const QMetaObject::Connection &connection : std::as_const(m_revealConnections))
+        disconnect(connection);
+    m_revealConnections.clear();
+    m_revealed = true;
+    m_window->setOpacity(1.0);
+    Q_EMIT revealed();
 }
 
 void HostWindow::close()
@@ -98,6 +121,9 @@ void HostWindow::close()
         return;
     beforeClose();
     m_window->removeEventFilter(this);
+    for (const QMetaObject::Connection &connection : std::as_const(m_revealConnections))
+        disconnect(connection);
+    m_revealConnections.clear();
     m_window.reset();
     m_revealed = false;
 }

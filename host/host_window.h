@@ -2,6 +2,7 @@
 
 #include "engine_project.h"
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QSize>
@@ -46,11 +47,13 @@ private:
     bool afterOpen();
     void beforeClose();
     void revealOnNextFrame();
+    void reveal();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     EngineProject m_project;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<ViewController> m_controller;
+    QList<QMetaObject::Connection> m_revealConnections;
     bool m_quitWhenClosed = false;
     bool m_revealed = false;
     QString m_error;

@@ -27,9 +27,9 @@ int main(int argc, char *argv[])
     // For the start-up benchmark: when the window shows, the monotonic clock on stdout.
     if (qEnvironmentVariableIsSet("LUMIVAST_FIRST_FRAME_REPORT")) {
         QObject::connect(&window, &HostWindow::revealed, [] {
-            std::printf("first-frame %lld\n",
-                        static_cast<long long>(
-                            QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs()));
+            std::printf(
+                "first-frame %lld\n",
+                static_cast<long long>(QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs()));
             std::fflush(stdout);
         });
     }

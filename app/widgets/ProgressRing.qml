@@ -12,27 +12,10 @@ Item {
     implicitWidth: 24
     implicitHeight: 24
 
-    onColorChanged: arc.requestPaint()
-    onStrokeWidthChanged: arc.requestPaint()
-
-    Canvas {
-        id: arc
+    SpinnerArc {
         anchors.fill: parent
-        antialiasing: true
-        onWidthChanged: requestPaint()
-        onHeightChanged: requestPaint()
-
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            const radius = (Math.min(width, height) - ring.strokeWidth) / 2
-            ctx.lineWidth = ring.strokeWidth
-            ctx.lineCap = "round"
-            ctx.strokeStyle = ring.color
-            ctx.beginPath()
-            ctx.arc(width / 2, height / 2, radius, -Math.PI / 2, Math.PI, false)
-            ctx.stroke()
-        }
+        color: ring.color
+        strokeWidth: ring.strokeWidth
 
         RotationAnimator on rotation {
             from: 0

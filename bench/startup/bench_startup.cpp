@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,6 +23,13 @@ struct Candidate
     QString name;
     QString program;
     std::vector<double> ms;
+    std::vector<double> cpuMs;
+};
+
+struct Sample
+{
+    double ms = 0;
+    double cpuMs = 0;
 };
 
 qint64 nowNs()
@@ -29,8 +37,23 @@ qint64 nowNs()
     return QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
 }
 
-/// Milliseconds from exec to the child's first frame; none (with the reason printed) on failure.
-std::optional<double> timeOnce(const QString &program, const QProcessEnvironment &env,
+/// CPU time all the threads of a process have used so far, from the scheduler's account
+/// (nanoseconds, unlike the tick-rounded figures of /proc/<pid>/stat). Zero where there is none.
+double cpuMsOf(qint64 pid)
+{
+    double ns = 0;
+    const QDir tasks(u"/proc/%1/task"_qs.arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task + u"/schedstat"_qs));
+        if (file.open(QIODevice::ReadOnly))
+            ns += file.readLine().split(' ').value(0).toDouble();
+    }
+    return ns / 1e6;
+}
+
+/// Wall time from exec to the child's first frame and the CPU time it used up to then; none
+/// (with the reason printed) on failure.
+std::optional<Sample> timeOnce(const QString &program, const QProcessEnvironment &env,
                                int timeoutMs)
 {
     QProcess child;
@@ -39,11 +62,12 @@ std::optional<double> timeOnce(const QString &program, const QProcessEnvironment
     child.setStandardErrorFile(QProcess::nullDevice());
     const qint64 start = nowNs();
     child.start(program, {});
-    std::optional<double> result;
+    std::optional<Sample> result;
     QDeadlineTimer deadline(timeoutMs);
     QByteArray pending;
     while (!result && !deadline.hasExpired() && child.state() != QProcess::NotRunning) {
-        if (!child.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+        if (!child.waitForReadyRead(
+                static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
             continue;
         pending += child.readAllStandardOutput();
         qsizetype eol;
@@ -54,7 +78,8 @@ std::optional<double> timeOnce(const QString &program, const QProcessEnvironment
                 bool ok = false;
                 const qint64 at = line.mid(12).toLongLong(&ok);
                 if (ok)
-                    result = static_cast<double>(at - start) / 1e6;
+                    result =
+                        Sample{static_cast<double>(at - start) / 1e6, cpuMsOf(child.processId())};
             }
         }
     }
@@ -84,11 +109,10 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(
         u"Exec to first frame: the program against a minimal Qt Quick window."_qs);
     parser.addHelpOption();
-    const QCommandLineOption runsOption(u"runs"_qs, u"Timed runs of each (default 30)."_qs,
-                                        u"n"_qs, u"30"_qs);
-    const QCommandLineOption warmupOption(u"warmup"_qs,
-                                          u"Untimed runs of each first (default 3)."_qs, u"n"_qs,
-                                          u"3"_qs);
+    const QCommandLineOption runsOption(u"runs"_qs, u"Timed runs of each (default 30)."_qs, u"n"_qs,
+                                        u"30"_qs);
+    const QCommandLineOption warmupOption(
+        u"warmup"_qs, u"Untimed runs of each first (default 3)."_qs, u"n"_qs, u"3"_qs);
     const QCommandLineOption programOption(u"program"_qs, u"The program to time."_qs, u"path"_qs,
                                            QStringLiteral(BENCH_PROGRAM));
     const QCommandLineOption peerOption(u"peer"_qs, u"The peer to time against."_qs, u"path"_qs,
@@ -107,8 +131,10 @@ int main(int argc, char *argv[])
     if (!ok || warmup < 0)
         parser.showHelp(2);
 
-    Candidate program{u"lumivast"_qs, parser.value(programOption), {}};
-    Candidate peer{u"peer"_qs, parser.value(peerOption), {}};
+    Candidate program{
+        QFileInfo(parser.value(programOption)).fileName(), parser.value(programOption), {}, {}};
+    Candidate peer{
+        QFileInfo(parser.value(peerOption)).fileName(), parser.value(peerOption), {}, {}};
     for (const Candidate *c : {&program, &peer}) {
         if (!QFileInfo(c->program).isExecutable()) {
             std::fprintf(stderr, "bench_startup: %s is not an executable\n",
@@ -140,21 +166,28 @@ int main(int argc, char *argv[])
         Candidate *first = i % 2 == 0 ? &program : &peer;
         Candidate *second = i % 2 == 0 ? &peer : &program;
         for (Candidate *c : {first, second}) {
-            const std::optional<double> ms = timeOnce(c->program, env, kTimeoutMs);
-            if (!ms)
+            const std::optional<Sample> sample = timeOnce(c->program, env, kTimeoutMs);
+            if (!sample)
                 return 1;
-            c->ms.push_back(*ms);
+            c->ms.push_back(sample->ms);
+            c->cpuMs.push_back(sample->cpuMs);
         }
     }
 
     std::printf("exec -> first frame on screen, %d runs each after %d warm-up, ms\n", runs, warmup);
-    std::printf("%-10s %8s %8s %8s %8s %8s\n", "", "min", "p25", "median", "p75", "max");
-    for (const Candidate *c : {&program, &peer}) {
-        std::printf("%-10s %8.1f %8.1f %8.1f %8.1f %8.1f\n", qPrintable(c->name),
-                    quantile(c->ms, 0.0), quantile(c->ms, 0.25), quantile(c->ms, 0.5),
-                    quantile(c->ms, 0.75), quantile(c->ms, 1.0));
-    }
-    std::printf("ratio of medians lumivast/peer: %.2f\n",
-                quantile(program.ms, 0.5) / quantile(peer.ms, 0.5));
+    const auto table = [&](const char *title, std::vector<double> Candidate::*series) {
+        std::printf("%-16s %8s %8s %8s %8s %8s\n", title, "min", "p25", "median", "p75", "max");
+        for (const Candidate *c : {&program, &peer}) {
+            const std::vector<double> &v = c->*series;
+            std::printf("  %-14s %8.1f %8.1f %8.1f %8.1f %8.1f\n", qPrintable(c->name),
+                        quantile(v, 0.0), quantile(v, 0.25), quantile(v, 0.5), quantile(v, 0.75),
+                        quantile(v, 1.0));
+        }
+        std::printf("  ratio of medians %s/%s: %.2f\n", qPrintable(program.name),
+                    qPrintable(peer.name),
+                    quantile(program.*series, 0.5) / quantile(peer.*series, 0.5));
+    };
+    table("wall", &Candidate::ms);
+    table("CPU, all threads", &Candidate::cpuMs);
     return 0;
 }

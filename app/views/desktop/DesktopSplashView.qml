@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Lumivast
 
 // The brand on near-black with a green glow, while start-up decides where to go.
@@ -22,18 +21,9 @@ Item {
         color: AppTheme.background
     }
 
-    RadialGradient {
+    RadialGlow {
         anchors.fill: parent
-        gradient: Gradient {
-            GradientStop {
-                position: 0.0
-                color: AppTheme.zide.glow
-            }
-            GradientStop {
-                position: 0.5
-                color: "transparent"
-            }
-        }
+        color: AppTheme.zide.glow
     }
 
     Column {
@@ -45,6 +35,15 @@ Item {
             width: parent.width
             height: 100
 
+            SoftGlow {
+                anchors.centerIn: logo
+                width: logo.width + 2 * radius
+                height: logo.height + 2 * radius
+                source: logo.source
+                radius: 24
+                spread: 0.1
+                color: AppTheme.zide.gradientStartGlow
+            }
             Image {
                 id: logo
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -52,15 +51,6 @@ Item {
                 width: 100
                 sourceSize: Qt.size(200, 200)
                 source: "qrc:/Lumivast/resources/logo.svg"
-                visible: false
-            }
-            Glow {
-                anchors.fill: logo
-                source: logo
-                radius: 24
-                samples: 49
-                color: AppTheme.zide.gradientStartGlow
-                spread: 0.1
             }
         }
 
