@@ -87,7 +87,7 @@ std::optional<Sample> timeOnce(const QString &program, const QProcessEnvironment
         std::fprintf(stderr, "bench_startup: %s gave no first frame (%s)\n", qPrintable(program),
                      child.state() == QProcess::NotRunning ? "it exited" : "timed out");
     child.kill();
-    child.waitForFinished(5000);
+    child.waitForFinished(30000); // SIGKILL ends it; a loaded machine may take a while
     return result;
 }
 

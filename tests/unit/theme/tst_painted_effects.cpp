@@ -61,9 +61,8 @@ private Q_SLOTS:
         const QImage image = paintedBy(arc, QSize(40, 40));
         // Radius 18 around (20, 20): drawn at twelve, three, six and nine o'clock...
         for (const QPoint p : {QPoint(20, 2), QPoint(38, 20), QPoint(20, 38), QPoint(2, 20)})
-            QVERIFY2(image.pixelColor(p).alpha() > 200, qPrintable(QStringLiteral("%1,%2")
-                                                                       .arg(p.x())
-                                                                       .arg(p.y())));
+            QVERIFY2(image.pixelColor(p).alpha() > 200,
+                     qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
         // ...and not between nine and twelve, nor inside the ring.
         QCOMPARE(image.pixelColor(7, 7).alpha(), 0);
         QCOMPARE(image.pixelColor(20, 20).alpha(), 0);
