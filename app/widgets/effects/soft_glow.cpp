@@ -32,6 +32,7 @@ QImage renderSource(const QString &path, QSize size, const QRectF &target)
             return {};
         painter.drawImage(target, source);
     }
+    painter.end();
     return image;
 }
 
