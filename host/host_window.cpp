@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcHost, "lumivast.host")
 
@@ -57,13 +58,19 @@ bool HostWindow::afterOpen()
         return false;
     }
     registerChannels(*m_controller->messenger());
-    const bool started = m_controller->run([this] { revealOnNextFrame(); },
-                                           [](const QString &title, const QString &message) {
-                                               qCCritical(lcHost)
-                                                   << "[Host] start-up failed:" << message;
-                                               platform::showFatalMessage(title, message);
-                                               QCoreApplication::exit(1);
-                                           });
+    const bool started =
+        m_controller->run([this] { revealOnNextFrame(); },
+                          [](const QString &title, const QString &message) {
+                              qCCritical(lcHost) << "[Host] start-up failed:" << message;
+                              platform::showFatalMessage(title, message);
+                              QCoreApplication::exit(1);
+                          },
+                          [this](auto receiver) {
+                              m_laterArgumentsReceiver = std::move(receiver);
+                              const auto waiting = std::exchange(m_laterArgumentsWaiting, {});
+                              for (const auto &arguments : waiting)
+                                  m_laterArgumentsReceiver(arguments);
+                          });
     if (!started) {
         m_error = QStringLiteral("The app module did not start");
         m_controller.reset();
@@ -73,6 +80,21 @@ bool HostWindow::afterOpen()
 }
 
 void HostWindow::registerChannels(channels::Messenger &) {}
+
+void HostWindow::receiveLaterArguments(const QList<QByteArray> &arguments)
+{
+    if (m_window) {
+        m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
+        if (m_revealed)
+            m_window->show();
+        m_window->raise();
+        m_window->requestActivate();
+    }
+    if (m_laterArgumentsReceiver)
+        m_laterArgumentsReceiver(arguments);
+    else
+        m_laterArgumentsWaiting.append(arguments);
+}
 
 void HostWindow::revealOnNextFrame()
 {
@@ -130,6 +152,7 @@ void HostWindow::close()
 
 void HostWindow::beforeClose()
 {
+    m_laterArgumentsReceiver = nullptr;
     m_controller.reset();
 }
 

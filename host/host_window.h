@@ -2,11 +2,13 @@
 
 #include "engine_project.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 
 class QQuickWindow;
@@ -40,6 +42,10 @@ public:
     /// the folder picker register here as they are built; until then callers see not-implemented.
     static void registerChannels(channels::Messenger &messenger);
 
+    /// Arguments of a later start of the program: brings the window to the front and passes
+    /// them to the app module, or keeps them until the module asks for them.
+    void receiveLaterArguments(const QList<QByteArray> &arguments);
+
 Q_SIGNALS:
     void revealed();
 
@@ -57,4 +63,7 @@ private:
     bool m_quitWhenClosed = false;
     bool m_revealed = false;
     QString m_error;
+    // Code of the app module: dropped before the module goes.
+    std::function<void(const QList<QByteArray> &)> m_laterArgumentsReceiver;
+    QList<QList<QByteArray>> m_laterArgumentsWaiting;
 };

@@ -1,6 +1,7 @@
 #include "engine_project.h"
 #include "host_window.h"
 #include "platform/platform.h"
+#include "platform/single_instance.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -23,6 +24,27 @@ int main(int argc, char *argv[])
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data")));
     project.entrypointArguments = entrypointArgumentsFrom(QCoreApplication::arguments());
 
+    // A later start (a clicked invite link, say) hands its arguments to the running program.
+    platform::SingleInstance instance(
+        platform::SingleInstance::serverNameFor(platform::SingleInstance::defaultDataFolder()));
+    switch (instance.claim(project.entrypointArguments)) {
+    case platform::SingleInstance::Outcome::HandedOver:
+        return 0;
+    case platform::SingleInstance::Outcome::Failed:
+        qCritical("lumivast: already running, but %s", qPrintable(instance.errorString()));
+        return 1;
+    case platform::SingleInstance::Outcome::Unguarded:
+        qWarning("lumivast: later starts will not find this one: %s",
+                 qPrintable(instance.errorString()));
+        break;
+    case platform::SingleInstance::Outcome::Primary:
+        break;
+    }
+    if (!platform::registerUrlScheme(
+            QStringLiteral("lumivast"),
+            QDir::toNativeSeparators(QCoreApplication::applicationFilePath())))
+        qWarning("lumivast: the lumivast: link scheme could not be registered");
+
     HostWindow window(std::move(project));
     // For the start-up benchmark: when the window shows, the monotonic clock on stdout.
     if (qEnvironmentVariableIsSet("LUMIVAST_FIRST_FRAME_REPORT")) {
@@ -42,5 +64,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     window.setQuitWhenClosed(true);
+    QObject::connect(&instance, &platform::SingleInstance::argumentsReceived, &window,
+                     &HostWindow::receiveLaterArguments);
     return QGuiApplication::exec();
 }

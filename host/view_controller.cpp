@@ -44,8 +44,9 @@ bool ViewController::load()
     return true;
 }
 
-bool ViewController::run(std::function<void()> rootShown,
-                         std::function<void(const QString &, const QString &)> fatal)
+bool ViewController::run(
+    std::function<void()> rootShown, std::function<void(const QString &, const QString &)> fatal,
+    std::function<void(std::function<void(const QList<QByteArray> &)>)> watchLaterArguments)
 {
     if (!m_entry)
         return false;
@@ -56,5 +57,6 @@ bool ViewController::run(std::function<void()> rootShown,
     context.arguments = m_project.entrypointArguments;
     context.rootShown = std::move(rootShown);
     context.fatal = std::move(fatal);
+    context.watchLaterArguments = std::move(watchLaterArguments);
     return reinterpret_cast<engine::AppEntryFunction>(m_entry)(&context);
 }

@@ -29,7 +29,9 @@ public:
     [[nodiscard]] bool load();
     /// Runs the module's entry point. False when the module refused to start.
     [[nodiscard]] bool run(std::function<void()> rootShown,
-                           std::function<void(const QString &, const QString &)> fatal);
+                           std::function<void(const QString &, const QString &)> fatal,
+                           std::function<void(std::function<void(const QList<QByteArray> &)>)>
+                               watchLaterArguments = {});
 
     [[nodiscard]] QQmlEngine *engine() const { return m_engine.get(); }
     [[nodiscard]] channels::Messenger *messenger() const { return m_messenger.get(); }

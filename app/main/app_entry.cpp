@@ -74,6 +74,7 @@ extern "C" Q_DECL_EXPORT bool lumivast_app_main(const engine::AppEntryContext *c
     // One dark look whatever the system says; the Basic style takes our palette as given.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     AppRuntime::set(context->engine, context->window, context->messenger, context->arguments);
+    AppRuntime::setLaterArgumentsWatch(context->watchLaterArguments);
     [[maybe_unused]] auto running = start(*context);
     return true;
 }

@@ -13,6 +13,7 @@ struct State
     QPointer<QQuickWindow> window;
     QPointer<channels::Messenger> messenger;
     QList<QByteArray> arguments;
+    AppRuntime::LaterArgumentsWatch laterArgumentsWatch;
 };
 
 State &state()
@@ -26,7 +27,7 @@ State &state()
 void AppRuntime::set(QQmlEngine *engine, QQuickWindow *window, channels::Messenger *messenger,
                      QList<QByteArray> arguments)
 {
-    state() = State{engine, window, messenger, std::move(arguments)};
+    state() = State{engine, window, messenger, std::move(arguments), {}};
 }
 
 QQmlEngine *AppRuntime::engine()
@@ -47,4 +48,17 @@ channels::Messenger *AppRuntime::messenger()
 const QList<QByteArray> &AppRuntime::arguments()
 {
     return state().arguments;
+}
+
+void AppRuntime::setLaterArgumentsWatch(LaterArgumentsWatch watch)
+{
+    state().laterArgumentsWatch = std::move(watch);
+}
+
+bool AppRuntime::watchLaterArguments(ArgumentsReceiver receiver)
+{
+    if (!state().laterArgumentsWatch)
+        return false;
+    state().laterArgumentsWatch(std::move(receiver));
+    return true;
 }

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+
 class QQmlEngine;
 class QQuickWindow;
 
@@ -25,4 +27,11 @@ public:
     [[nodiscard]] static channels::Messenger *messenger();
     /// The entry-point arguments as the host passed them (UTF-8). The app does not interpret them.
     [[nodiscard]] static const QList<QByteArray> &arguments();
+
+    using ArgumentsReceiver = std::function<void(const QList<QByteArray> &)>;
+    using LaterArgumentsWatch = std::function<void(ArgumentsReceiver)>;
+    /// The host's hand-over of later starts' arguments (see engine::AppEntryContext).
+    static void setLaterArgumentsWatch(LaterArgumentsWatch watch);
+    /// Passes `receiver` to the host; false when the host offers no such hand-over.
+    static bool watchLaterArguments(ArgumentsReceiver receiver);
 };

@@ -37,6 +37,15 @@ void watchSystemTheme(std::uintptr_t nativeWindow);
 /// the title bar is themed again. `message` is the platform's native message (MSG* on Windows).
 [[nodiscard]] bool isColorizationChange(const void *message);
 
+/// Lets the process `pid` bring its window to the front although this process holds the
+/// foreground (it was just started by the user). Nothing to do outside Windows.
+void allowForegroundFor(qint64 pid);
+
+/// Makes links of `scheme` open `program` with the link as its one argument, for the current
+/// user and without administrator rights. Writes only what is missing or points elsewhere.
+/// False when that failed. On other systems the installed desktop entry does this.
+bool registerUrlScheme(const QString &scheme, const QString &program);
+
 /// Tells the user that the app cannot start. Blocks until they have read it.
 void showFatalMessage(const QString &title, const QString &message);
 

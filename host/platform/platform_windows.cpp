@@ -97,6 +97,17 @@ bool isColorizationChange(const void *message)
     return win32::IsColorizationChange(static_cast<const MSG *>(message));
 }
 
+void allowForegroundFor(qint64 pid)
+{
+    if (pid > 0)
+        win32::AllowForegroundFor(static_cast<DWORD>(pid));
+}
+
+bool registerUrlScheme(const QString &scheme, const QString &program)
+{
+    return win32::RegisterUrlScheme(scheme.toStdWString(), program.toStdWString());
+}
+
 void showFatalMessage(const QString &title, const QString &message)
 {
     win32::ShowFatalMessage(title.toStdWString(), message.toStdWString());

@@ -26,6 +26,13 @@ bool isColorizationChange(const void *)
     return false;
 }
 
+void allowForegroundFor(qint64) {}
+
+bool registerUrlScheme(const QString &, const QString &)
+{
+    return true; // the desktop entry installed with the program declares x-scheme-handler/lumivast
+}
+
 void showFatalMessage(const QString &title, const QString &message)
 {
     std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(message));

@@ -35,6 +35,14 @@ void ApplySystemTheme(HWND window);
 /// while handling WM_NCCREATE. False when the system lacks the function or it failed.
 bool EnableNonClientDpiScalingIfAvailable(HWND window);
 
+/// Lets process `processId` take the foreground, which this process holds.
+void AllowForegroundFor(DWORD processId);
+
+/// Registers `scheme` as a URL protocol of the current user (HKCU\Software\Classes\<scheme>)
+/// opening `programPath` with the link as its argument. Leaves a registration that already opens
+/// this program untouched. False when the registry could not be written.
+bool RegisterUrlScheme(const std::wstring &scheme, const std::wstring &programPath);
+
 /// A modal error box with no owner window, for failures before or without the main window.
 void ShowFatalMessage(const std::wstring &title, const std::wstring &message);
 

@@ -43,6 +43,33 @@ extern "C" Q_DECL_EXPORT bool lumivast_app_main(const engine::AppEntryContext *c
             },
             Qt::SingleShotConnection);
     }
+    // Later starts: one JSON line per hand-over, after a "ready" line once the host listens.
+    const QString later = qEnvironmentVariable("LUMIVAST_PROBE_LATER_OUT");
+    if (!later.isEmpty() && context->watchLaterArguments) {
+        auto append = [later](const QJsonObject &line) {
+            QFile file(later);
+            if (file.open(QIODevice::Append))
+                file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+        };
+        QQuickWindow *window = context->window;
+        context->watchLaterArguments([append, window](const QList<QByteArray> &received) {
+            QJsonArray hex;
+            for (const QByteArray &argument : received)
+                hex.append(QString::fromLatin1(argument.toHex()));
+            append({{QStringLiteral("argumentsHex"), hex},
+                    {QStringLiteral("minimized"),
+                     bool(window->windowStates() & Qt::WindowMinimized)}});
+        });
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [append, window] {
+                window->setWindowStates(Qt::WindowMinimized);
+                append({{QStringLiteral("ready"), true},
+                        {QStringLiteral("minimized"),
+                         bool(window->windowStates() & Qt::WindowMinimized)}});
+            },
+            Qt::SingleShotConnection);
+    }
     context->rootShown();
     return true;
 }

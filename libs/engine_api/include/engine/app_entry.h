@@ -29,6 +29,12 @@ struct AppEntryContext
     std::function<void()> rootShown;
     /// Called when start-up cannot continue: the host tells the user and ends the process.
     std::function<void(const QString &title, const QString &message)> fatal;
+    /// Gives the host the app's receiver for the arguments of later starts of the program (a
+    /// second start hands them to this running instance and exits). Arguments that arrived
+    /// before are passed on at once, in order. The host drops the receiver before it unloads the
+    /// module. Empty when the host has no such facility.
+    std::function<void(std::function<void(const QList<QByteArray> &)> receiver)>
+        watchLaterArguments;
 };
 
 /// Name of the exported C function `bool lumivast_app_main(const engine::AppEntryContext *)`.
