@@ -4,6 +4,7 @@
 #include "main/app_info.h"
 #include "main/app_runtime.h"
 #include "services/client_context_service.h"
+#include "services/deep_link_service.h"
 #include "services/image_cache.h"
 #include "services/notification_service.h"
 #include "services/storage_service.h"
@@ -15,14 +16,15 @@ Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 
 QList<StartupStep> startupSteps(const StartupHooks &hooks)
 {
-    // Fixed order. Later services join at their place: the deep-link listener after the store,
-    // then the reload of the upload queue, both before the client-context report.
+    // Fixed order. Later services join at their place: the reload of the upload queue after the
+    // deep-link listener, before the client-context report.
     return {
         {QStringLiteral("binding"), hooks.ensureBinding, true},
         {QStringLiteral("package info"), hooks.readPackageInfo, true},
         {QStringLiteral("push messaging"), hooks.initPushMessaging, true},
         {QStringLiteral("backend client"), hooks.initBackend, true},
         {QStringLiteral("local store"), hooks.initStorage, true},
+        {QStringLiteral("deep links"), hooks.initDeepLinks, true},
         {QStringLiteral("client context"), hooks.reportClientContext, false},
         {QStringLiteral("image cache"), hooks.setImageCacheLimits, true},
     };
@@ -54,6 +56,9 @@ StartupHooks StartupHooks::defaults()
     hooks.initStorage = []() -> QCoro::Task<> {
         StorageService::init();
         co_return;
+    };
+    hooks.initDeepLinks = []() -> QCoro::Task<> {
+        co_await DeepLinkService::instance().init(); // logs and swallows its own failures
     };
     hooks.reportClientContext = []() -> QCoro::Task<> {
         // Collection first, so the report and any later one share one collection.

@@ -12,6 +12,7 @@ struct StartupHooks
     std::function<QCoro::Task<>()> initPushMessaging;
     std::function<QCoro::Task<>()> initBackend;
     std::function<QCoro::Task<>()> initStorage;
+    std::function<QCoro::Task<>()> initDeepLinks;
     std::function<QCoro::Task<>()> reportClientContext;
     std::function<QCoro::Task<>()> setImageCacheLimits;
 
