@@ -21,14 +21,15 @@ set_target_properties(channels PROPERTIES INSTALL_RPATH "$ORIGIN")
 set_target_properties(app PROPERTIES INSTALL_RPATH "$ORIGIN/..")
 
 if(UNIX AND NOT APPLE)
-  set(LUMIVAST_INSTALLED_PROGRAM
-      ${CMAKE_INSTALL_FULL_LIBDIR}/lumivast/$<TARGET_FILE_NAME:lumivast>)
-  configure_file(${CMAKE_SOURCE_DIR}/packaging/linux/lumivast.desktop.in
-                 ${CMAKE_BINARY_DIR}/lumivast.desktop.in @ONLY)
-  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/lumivast.desktop
-       INPUT ${CMAKE_BINARY_DIR}/lumivast.desktop.in)
-  install(FILES ${CMAKE_BINARY_DIR}/lumivast.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  # Written at install time, so Exec names the program under the prefix really installed to.
+  install(CODE "
+    set(LUMIVAST_INSTALLED_PROGRAM
+        \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/lumivast/lumivast\")
+    set(lumivast_entry
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/lumivast.desktop\")
+    message(STATUS \"Installing: \${lumivast_entry}\")
+    configure_file(\"${CMAKE_SOURCE_DIR}/packaging/linux/lumivast.desktop.in\"
+                   \"\${lumivast_entry}\" @ONLY)")
   install(FILES ${CMAKE_SOURCE_DIR}/app/resources/logo.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME lumivast.svg)
   # The handler cache is refreshed where the tool exists; packagers' triggers do it otherwise.
