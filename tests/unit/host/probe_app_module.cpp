@@ -52,14 +52,20 @@ extern "C" Q_DECL_EXPORT bool lumivast_app_main(const engine::AppEntryContext *c
                 file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
         };
         QQuickWindow *window = context->window;
-        context->watchLaterArguments([append, window](const QList<QByteArray> &received) {
+        auto receiver = [append, window](const QList<QByteArray> &received) {
             QJsonArray hex;
             for (const QByteArray &argument : received)
                 hex.append(QString::fromLatin1(argument.toHex()));
             append({{QStringLiteral("argumentsHex"), hex},
                     {QStringLiteral("minimized"),
                      bool(window->windowStates() & Qt::WindowMinimized)}});
-        });
+        };
+        // Like the app, which asks only at a later start-up step, when told so.
+        if (qEnvironmentVariableIsSet("LUMIVAST_PROBE_WATCH_LATE"))
+            QTimer::singleShot(
+                300, window, [watch = context->watchLaterArguments, receiver] { watch(receiver); });
+        else
+            context->watchLaterArguments(receiver);
         QObject::connect(
             window, &QQuickWindow::frameSwapped, window,
             [append, window] {

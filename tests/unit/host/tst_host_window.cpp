@@ -86,6 +86,41 @@ private Q_SLOTS:
         QCOMPARE(report.value(u"opacityAfterFrame"_qs).toDouble(), 1.0);
     }
 
+    void laterArgumentsWaitUntilTheAppModuleAsks()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(u"later.jsonl"_qs);
+        qputenv("LUMIVAST_PROBE_LATER_OUT", out.toUtf8());
+        qputenv("LUMIVAST_PROBE_WATCH_LATE", "1");
+        HostWindow host(EngineProject::fromDataDirectory(QStringLiteral(PROBE_DATA_DIR)));
+        QVERIFY(host.open(u"lumivast"_qs, {10, 10}, {640, 480}));
+        host.receiveLaterArguments({"lumivast://join?invite=1"});
+        host.receiveLaterArguments({"--b", "c"});
+        qunsetenv("LUMIVAST_PROBE_LATER_OUT");
+        qunsetenv("LUMIVAST_PROBE_WATCH_LATE");
+
+        const auto lines = [&out] {
+            QFile file(out);
+            QList<QByteArray> lines;
+            if (file.open(QIODevice::ReadOnly))
+                lines = file.readAll().trimmed().split('\n');
+            return lines;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(lines().size(), 3, 10000); // "ready" and both, in order
+        QStringList handed;
+        for (const QByteArray &line : lines()) {
+            const QJsonArray hex =
+                QJsonDocument::fromJson(line).object()[u"argumentsHex"_qs].toArray();
+            QStringList arguments;
+            for (const auto &argument : hex)
+                arguments.append(
+                    QString::fromUtf8(QByteArray::fromHex(argument.toString().toLatin1())));
+            if (!arguments.isEmpty())
+                handed.append(arguments.join(u'|'));
+        }
+        QCOMPARE(handed, (QStringList{u"lumivast://join?invite=1"_qs, u"--b|c"_qs}));
+    }
+
     void programWithoutItsAppModuleExitsWithOne()
     {
         QProcess program;
