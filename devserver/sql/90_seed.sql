@@ -30,6 +30,8 @@ BEGIN
      'A new version is available. Please update to continue.'),
     ('ios', '1.0.0', '1.0.19', false, 'https://apps.apple.com/app/lumivast',
      'A new version is available. Please update to continue.');
+
+  PERFORM devserver.seed_groups();
 END
 $$;
 
@@ -47,4 +49,3 @@ BEGIN
 END
 $$;
 
-SELECT devserver.seed();
