@@ -72,6 +72,7 @@ App::App(Config c)
     : config(std::move(c))
     , api(conninfo(config, "authenticator"))
     , admin(conninfo(config, "postgres"))
+    , objects(std::filesystem::path(config.stateDir) / "objects")
 {}
 
 std::shared_ptr<const Catalog> App::catalog() const

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "catalog.h"
+#include "objects.h"
 #include "settings.h"
 
 #include <atomic>
@@ -56,6 +57,7 @@ struct App
     Pool admin; // superuser, for the auth service, functions and dev endpoints
     Faults faults;
     SmsLimiter sms;
+    ObjectStore objects;
 
     App(Config c);
 

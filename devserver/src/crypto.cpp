@@ -13,6 +13,15 @@ namespace {
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
+void randomBytes(unsigned char *buf, size_t n)
+{
+    if (RAND_bytes(buf, static_cast<int>(n)) != 1) {
+        throw std::runtime_error("RAND_bytes failed");
+    }
+}
+
+} // namespace
+
 std::string hmacSha256(std::string_view key, std::string_view data)
 {
     unsigned char out[EVP_MAX_MD_SIZE];
@@ -24,14 +33,32 @@ std::string hmacSha256(std::string_view key, std::string_view data)
     return std::string(reinterpret_cast<char *>(out), len);
 }
 
-void randomBytes(unsigned char *buf, size_t n)
+std::string sha256(std::string_view data)
 {
-    if (RAND_bytes(buf, static_cast<int>(n)) != 1) {
-        throw std::runtime_error("RAND_bytes failed");
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (!EVP_Digest(data.data(), data.size(), out, &len, EVP_sha256(), nullptr)) {
+        throw std::runtime_error("SHA-256 failed");
     }
+    return std::string(reinterpret_cast<char *>(out), len);
 }
 
-} // namespace
+std::string hexEncode(std::string_view bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 15]);
+    }
+    return out;
+}
+
+bool equalConstantTime(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
 
 std::string base64UrlEncode(std::string_view data)
 {

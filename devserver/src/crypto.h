@@ -7,6 +7,11 @@
 
 namespace lv {
 
+std::string hmacSha256(std::string_view key, std::string_view data); // raw 32 bytes
+std::string sha256(std::string_view data);                           // raw 32 bytes
+std::string hexEncode(std::string_view bytes);                       // lower case
+bool equalConstantTime(std::string_view a, std::string_view b);
+
 std::string base64UrlEncode(std::string_view data);
 std::optional<std::string> base64UrlDecode(std::string_view text);
 

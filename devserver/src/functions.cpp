@@ -1,6 +1,7 @@
 #include "functions.h"
 
 #include "crypto.h"
+#include "photo_functions.h"
 
 #include <algorithm>
 
@@ -11,29 +12,6 @@ namespace {
 FunctionReply fail(int status, const std::string &message)
 {
     return FunctionReply{status, Json{{"message", message}}};
-}
-
-// Functions answer a JSON object with "message" when they refuse; handlers throw this.
-struct FunctionError
-{
-    int status;
-    std::string message;
-};
-
-const Json &requireObjectBody(const FunctionCall &call)
-{
-    if (!call.body.is_object()) {
-        throw FunctionError{400, "Body must be a JSON object"};
-    }
-    return call.body;
-}
-
-std::string requireUser(const FunctionCall &call)
-{
-    if (call.caller.role != "authenticated" || call.caller.userId.empty()) {
-        throw FunctionError{401, "Sign in required"};
-    }
-    return call.caller.userId;
 }
 
 // Makes sure the caller's profile row exists (the report and currency belong to it).
@@ -152,12 +130,31 @@ FunctionReply getTestOtp(FunctionCall &call)
 
 } // namespace
 
+const Json &requireObjectBody(const FunctionCall &call)
+{
+    if (!call.body.is_object()) {
+        throw FunctionError{400, "Body must be a JSON object"};
+    }
+    return call.body;
+}
+
+std::string requireUser(const FunctionCall &call)
+{
+    if (call.caller.role != "authenticated" || call.caller.userId.empty()) {
+        throw FunctionError{401, "Sign in required"};
+    }
+    return call.caller.userId;
+}
+
 const std::map<std::string, FunctionEntry, std::less<>> &functionTable()
 {
     static const std::map<std::string, FunctionEntry, std::less<>> table = {
         {"client-context-write", {clientContextWrite}},
         {"user-init-currency", {userInitCurrency}},
         {"get-test-otp", {getTestOtp}},
+        {"photo-presign", {photoPresign}},
+        {"photo-presign-batch", {photoPresignBatch}},
+        {"photo-create", {photoCreate}},
     };
     return table;
 }

@@ -21,6 +21,17 @@ struct FunctionReply
     Json body = Json::object();
 };
 
+// Functions answer a JSON object with "message" when they refuse; handlers throw this.
+struct FunctionError
+{
+    int status;
+    std::string message;
+};
+
+const Json &requireObjectBody(const FunctionCall &call);
+// The signed-in caller's user id; 401 for anyone else.
+std::string requireUser(const FunctionCall &call);
+
 using FunctionHandler = std::function<FunctionReply(FunctionCall &)>;
 
 struct FunctionEntry

@@ -4,6 +4,7 @@
 #include "functions.h"
 #include "range_header.h"
 #include "rest.h"
+#include "storage.h"
 
 #include <sys/socket.h>
 
@@ -123,6 +124,7 @@ int main(int argc, char **argv)
     registerRest(server, app);
     registerAuth(server, app);
     registerFunctions(server, app);
+    registerStorage(server, app);
     if (config.dev) {
         registerDev(server, app);
     }

@@ -41,6 +41,15 @@ Config Config::fromEnvironmentAndArgs(int argc, char **argv)
     if (const char *v = std::getenv("LUMIVAST_DEVSERVER_DB"); v && *v) {
         c.dbName = v;
     }
+    if (const char *v = std::getenv("LUMIVAST_DEVSERVER_STATE_DIR"); v && *v) {
+        c.stateDir = v;
+    }
+    if (const char *v = std::getenv("LUMIVAST_DEVSERVER_MEDIA_SECRET"); v && *v) {
+        c.mediaSecret = v;
+    }
+    if (const char *v = std::getenv("LUMIVAST_DEVSERVER_MEDIA_APP_TOKEN"); v && *v) {
+        c.mediaAppToken = v;
+    }
     c.dev = truthy(std::getenv("LUMIVAST_DEVSERVER_DEV"));
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -80,6 +89,14 @@ Json RuntimeSettings::toJson() const
         {"jwt_leeway_seconds", jwt_leeway_seconds},
         {"max_body_bytes", max_body_bytes},
         {"review_phones", review_phones},
+        {"max_object_bytes", max_object_bytes},
+        {"upload_url_ttl_seconds", upload_url_ttl_seconds},
+        {"s3_endpoint", s3_endpoint},
+        {"s3_region", s3_region},
+        {"s3_bucket", s3_bucket},
+        {"s3_access_key_id", s3_access_key_id},
+        // The secret is write-only here.
+        {"s3_secret_access_key", s3_secret_access_key.empty() ? "" : "(set)"},
     };
 }
 
@@ -105,6 +122,15 @@ void RuntimeSettings::apply(const Json &changes)
         {"sms_max_per_hour", &sms_max_per_hour, 1, 1000000},
         {"jwt_leeway_seconds", &jwt_leeway_seconds, 0, 3600},
         {"max_body_bytes", &max_body_bytes, 1024, 64 * 1024 * 1024},
+        {"max_object_bytes", &max_object_bytes, 1, 64 * 1024 * 1024},
+        {"upload_url_ttl_seconds", &upload_url_ttl_seconds, 1, 604800},
+    };
+    std::pair<const char *, std::string *> texts[] = {
+        {"s3_endpoint", &s3_endpoint},
+        {"s3_region", &s3_region},
+        {"s3_bucket", &s3_bucket},
+        {"s3_access_key_id", &s3_access_key_id},
+        {"s3_secret_access_key", &s3_secret_access_key},
     };
     for (const auto &[key, value] : changes.items()) {
         bool known = false;
@@ -119,6 +145,20 @@ void RuntimeSettings::apply(const Json &changes)
                                             std::to_string(s.min) + " to " + std::to_string(s.max));
             }
             *s.field = value.get<int64_t>();
+        }
+        for (auto &[name, field] : texts) {
+            if (key != name) {
+                continue;
+            }
+            known = true;
+            if (!value.is_string()) {
+                throw std::invalid_argument(key + " must be a string");
+            }
+            *field = value.get<std::string>();
+        }
+        if (key == "s3_endpoint" && !s3_endpoint.empty() && !startsWith(s3_endpoint, "https://") &&
+            !startsWith(s3_endpoint, "http://")) {
+            throw std::invalid_argument("s3_endpoint must be an http(s) address");
         }
         if (key == "review_phones") {
             known = true;

@@ -16,6 +16,11 @@ struct Config
     std::string dbName = "lumivast";
     bool dev = false;
     std::string jwtSecret = "lumivast-devserver-jwt-secret-local-only-000";
+    // Signed /media addresses: the app's media-signing secret and the app token of its header.
+    std::string mediaSecret = "lumivast-local-media-signing-secret";
+    std::string mediaAppToken = "lumivast-local-media-app-token";
+    // Uploaded and generated objects live under <stateDir>/objects.
+    std::string stateDir = "devserver-state";
 
     static Config fromEnvironmentAndArgs(int argc, char **argv);
 };
@@ -32,6 +37,14 @@ struct RuntimeSettings
     int64_t jwt_leeway_seconds = 0;
     int64_t max_body_bytes = 1024 * 1024;
     std::vector<std::string> review_phones = {"+15555550100", "+919999999999"};
+    int64_t max_object_bytes = 25 * 1024 * 1024; // the built-in store refuses larger PUTs
+    int64_t upload_url_ttl_seconds = 900;
+    // An external S3-compatible bucket; empty endpoint: the built-in store answers the PUTs.
+    std::string s3_endpoint;
+    std::string s3_region = "us-east-1";
+    std::string s3_bucket = "lumivast-photos";
+    std::string s3_access_key_id;
+    std::string s3_secret_access_key;
 
     Json toJson() const;
     // Applies the keys of an object; throws std::invalid_argument naming the bad key.

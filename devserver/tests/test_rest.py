@@ -161,7 +161,8 @@ class Reads(DevserverTestCase):
         self.assertEqual(len(r.json()[0]["r"]), 1)
         r = as_service("GET", "/rest/v1/users?select=name,client_context_reports(trigger_source)"
                               "&client_context_reports.trigger_source=eq.otp_verified&order=name")
-        self.assertEqual(len(r.json()), 5)  # embed filters never drop parents
+        everyone = as_service("GET", "/rest/v1/users?select=user_id").json()
+        self.assertEqual(len(r.json()), len(everyone))  # embed filters never drop parents
         r = as_service("GET", "/rest/v1/users?select=name,client_context_reports!inner(id)"
                               "&client_context_reports.trigger_source=eq.otp_verified")
         self.assertEqual([row["name"] for row in r.json()], ["Asha Verma"])
@@ -170,7 +171,7 @@ class Reads(DevserverTestCase):
         self.assertEqual([row["name"] for row in r.json()], ["Asha Verma", "Ben Okafor"])
         r = as_service("GET", "/rest/v1/users?select=name,client_context_reports(id)"
                               "&client_context_reports=is.null")
-        self.assertEqual(len(r.json()), 3)
+        self.assertEqual(len(r.json()), len(everyone) - 2)
         # To-one: an object, or null.
         r = call("GET", "/rest/v1/client_context_reports?select=trigger_source,users(name,phone)"
                         "&order=id", token=token)

@@ -1,0 +1,13 @@
+// The object store's HTTP side: presigned PUT targets and signed /media downloads.
+#pragma once
+
+#include "app.h"
+
+namespace lv {
+
+void registerStorage(httplib::Server &server, App &app);
+
+// The signature of a /media address: HMAC-SHA256 of "<path>:<exp>", Base64url without padding.
+std::string mediaSignature(const std::string &secret, const std::string &path, int64_t exp);
+
+} // namespace lv
