@@ -5,6 +5,8 @@ REVOKE ALL ON SCHEMA devserver FROM PUBLIC;
 
 CREATE FUNCTION devserver.seed() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
+  -- Bulk rows without per-row triggers; the counters are set once at the end.
+  SET LOCAL session_replication_role = replica;
   INSERT INTO auth.users (id, phone, phone_confirmed_at, last_sign_in_at, raw_user_meta_data, banned_until, created_at)
   VALUES
     ('11111111-1111-4111-8111-111111111111', '15555550101', now() - interval '30 days', now() - interval '1 day', '{"display_name": "Asha Verma"}', NULL, now() - interval '30 days'),
@@ -32,6 +34,11 @@ BEGIN
      'A new version is available. Please update to continue.');
 
   PERFORM devserver.seed_groups();
+  PERFORM devserver.seed_demo();
+  UPDATE public.groups g SET
+    member_count = (SELECT count(*) FROM public.members m WHERE m.group_id = g.group_id AND m.is_active),
+    photo_count = (SELECT count(*) FROM public.photos p WHERE p.group_id = g.group_id AND NOT p.is_deleted);
+  SET LOCAL session_replication_role = origin;
 END
 $$;
 

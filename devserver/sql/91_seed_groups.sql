@@ -77,19 +77,20 @@ BEGIN
                              height, file_size, compressed_size, file_hash, media_quality,
                              credit_cost_at_upload, is_hidden, is_deleted, deleted_at, taken_at, created_at)
   SELECT p.id, p.gid, p.uploader, p.folder,
-         'groups/' || p.gid || '/' || p.id || '.jpg', 'groups/' || p.gid || '/thumbs/' || p.id || '.jpg',
-         1600, 1200, 400000, 400000, md5(p.id::text), 'low', 1, p.hidden, p.deleted,
+         'demo/photo-' || p.pic || '.jpg', 'demo/thumbs/photo-' || p.pic || '.jpg',
+         devserver.demo_width(p.pic), devserver.demo_height(p.pic), 400000, 400000,
+         md5(p.id::text), 'low', 1, p.hidden, p.deleted,
          CASE WHEN p.deleted THEN now() - interval '1 day' END,
          now() - p.age - interval '1 hour', now() - p.age
   FROM (VALUES
-    ('b0000000-0000-4000-8000-000000000001'::uuid, goa, asha, NULL::uuid, false, false, interval '9 days'),
-    ('b0000000-0000-4000-8000-000000000002', goa, asha, NULL, false, false, interval '8 days'),
-    ('b0000000-0000-4000-8000-000000000003', goa, ben, NULL, true, false, interval '7 days'),
-    ('b0000000-0000-4000-8000-000000000004', goa, asha, NULL, false, true, interval '6 days'),
-    ('b0000000-0000-4000-8000-000000000005', goa, asha, beach, false, false, interval '5 days'),
-    ('b0000000-0000-4000-8000-000000000011', wedding, ben, NULL, false, false, interval '4 days'),
-    ('b0000000-0000-4000-8000-000000000012', wedding, ben, NULL, false, false, interval '3 days'))
-    AS p(id, gid, uploader, folder, hidden, deleted, age);
+    ('b0000000-0000-4000-8000-000000000001'::uuid, goa, asha, NULL::uuid, false, false, interval '9 days', 1),
+    ('b0000000-0000-4000-8000-000000000002', goa, asha, NULL, false, false, interval '8 days', 2),
+    ('b0000000-0000-4000-8000-000000000003', goa, ben, NULL, true, false, interval '7 days', 3),
+    ('b0000000-0000-4000-8000-000000000004', goa, asha, NULL, false, true, interval '6 days', 4),
+    ('b0000000-0000-4000-8000-000000000005', goa, asha, beach, false, false, interval '5 days', 5),
+    ('b0000000-0000-4000-8000-000000000011', wedding, ben, NULL, false, false, interval '4 days', 11),
+    ('b0000000-0000-4000-8000-000000000012', wedding, ben, NULL, false, false, interval '3 days', 12))
+    AS p(id, gid, uploader, folder, hidden, deleted, age, pic);
   INSERT INTO public.face_matches (photo_id, user_id, face_id)
   VALUES ('b0000000-0000-4000-8000-000000000001', chloe, 'face-chloe'),
          ('b0000000-0000-4000-8000-000000000003', chloe, 'face-chloe'),

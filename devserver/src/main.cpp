@@ -1,5 +1,6 @@
 // lumivast-devserver: the local stand-in for the hosted backend (REST, auth, functions).
 #include "auth.h"
+#include "demo_media.h"
 #include "dev.h"
 #include "functions.h"
 #include "range_header.h"
@@ -60,6 +61,22 @@ int main(int argc, char **argv)
                   << " (database " << config.dbName << ")" << std::endl;
         return 1;
     }
+
+    // Pictures of the demo data are made once and kept; the first start makes them while the
+    // server already answers.
+    std::thread([&app] {
+        try {
+            const auto started = std::chrono::steady_clock::now();
+            if (const int made = ensureDemoMedia(app.objects)) {
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - started);
+                logLine("[startup] generated " + std::to_string(made) + " demo pictures in " +
+                        std::to_string(ms.count()) + " ms");
+            }
+        } catch (const std::exception &e) {
+            logLine(std::string("[startup] demo pictures unavailable: ") + e.what());
+        }
+    }).detach();
 
     renameRangeHeadersOnPort(config.port);
     httplib::Server server;

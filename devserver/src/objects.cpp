@@ -87,8 +87,7 @@ UploadTarget uploadTarget(const App &app)
             s.s3_endpoint, s.s3_bucket, false};
     }
     return UploadTarget{builtInCredentials(app),
-                        "http://" + app.config.host + ":" + std::to_string(app.config.port) +
-                            "/s3",
+                        "http://" + app.config.host + ":" + std::to_string(app.config.port) + "/s3",
                         ObjectStore::kBucket, true};
 }
 

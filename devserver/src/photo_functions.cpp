@@ -53,9 +53,8 @@ Json presignOne(App &app, Tx &tx, const std::string &group, const std::string &h
                             "WHERE group_id = $1::uuid AND file_hash = $2",
                             {group, hash});
     if (existing.rows() > 0) {
-        return Json{{"hash", hash},
-                    {"duplicate", true},
-                    {"photo", Json{{"photo_id", existing.get(0, 0)}}}};
+        return Json{
+            {"hash", hash}, {"duplicate", true}, {"photo", Json{{"photo_id", existing.get(0, 0)}}}};
     }
     const UploadTarget target = uploadTarget(app);
     const int64_t ttl = app.settings.get().upload_url_ttl_seconds;
@@ -183,10 +182,10 @@ FunctionReply photoCreate(FunctionCall &call)
         throw FunctionError{400, "Upload not found: put both files before registering the photo"};
     }
     try {
-        auto r = tx.exec("SELECT private.create_photo($1::uuid, $2::uuid, $3, $4, $5::bigint, $6, "
-                         "$7::integer, $8::integer, $9, $10::uuid, $11::timestamptz)",
-                         {user, group, imageKey, thumbKey, size, hash, width, height, quality,
-                          folder, takenAt});
+        auto r = tx.exec(
+            "SELECT private.create_photo($1::uuid, $2::uuid, $3, $4, $5::bigint, $6, "
+            "$7::integer, $8::integer, $9, $10::uuid, $11::timestamptz)",
+            {user, group, imageKey, thumbKey, size, hash, width, height, quality, folder, takenAt});
         tx.commit();
         Json answer;
         parseJson(r.get(0, 0), answer);

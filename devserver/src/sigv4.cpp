@@ -131,8 +131,8 @@ std::string signature(const Credentials &credentials, const std::string &amzDate
                       const Request &request)
 {
     const std::string date = amzDate.substr(0, 8);
-    const std::string key = signingKey(credentials.secretAccessKey, date, credentials.region,
-                                       credentials.service);
+    const std::string key =
+        signingKey(credentials.secretAccessKey, date, credentials.region, credentials.service);
     return hexEncode(hmacSha256(
         key, stringToSign(amzDate, credentialScope(date, credentials), canonicalRequest(request))));
 }
@@ -194,8 +194,8 @@ Check verifyPresignedWith(const Credentials &credentials, const std::string &met
             request.query.emplace_back(name, value);
         }
     }
-    static const char *required[] = {"X-Amz-Algorithm", "X-Amz-Credential", "X-Amz-Date",
-                                     "X-Amz-Expires", "X-Amz-SignedHeaders", "X-Amz-Signature"};
+    static const char *required[] = {"X-Amz-Algorithm", "X-Amz-Credential",    "X-Amz-Date",
+                                     "X-Amz-Expires",   "X-Amz-SignedHeaders", "X-Amz-Signature"};
     size_t present = 0;
     for (const char *name : required) {
         present += params.count(name);
@@ -227,7 +227,7 @@ Check verifyPresignedWith(const Credentials &credentials, const std::string &met
     request.headers = headers;
     const std::string expected = signature(credentials, params["X-Amz-Date"], request);
     return equalConstantTime(expected, params["X-Amz-Signature"]) ? Check::Valid
-                                                                   : Check::BadSignature;
+                                                                  : Check::BadSignature;
 }
 
 } // namespace lv::sigv4

@@ -112,7 +112,8 @@ void getMedia(App &app, const httplib::Request &req, httplib::Response &res)
         return;
     }
     const std::string file = app.objects.pathOf(path).string();
-    struct stat st{};
+    struct stat st
+    {};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         sendJson(res, 404, Json{{"message", "Not found"}});
         return;
@@ -134,19 +135,18 @@ void getMedia(App &app, const httplib::Request &req, httplib::Response &res)
         return;
     }
     res.status = 200;
-    res.set_content_provider(
-        static_cast<size_t>(st.st_size), contentTypeOf(path),
-        [stream](size_t offset, size_t length, httplib::DataSink &sink) {
-            char buf[64 * 1024];
-            stream->seekg(static_cast<std::streamoff>(offset));
-            const size_t want = std::min(length, sizeof buf);
-            stream->read(buf, static_cast<std::streamsize>(want));
-            const std::streamsize got = stream->gcount();
-            if (got <= 0) {
-                return false;
-            }
-            return sink.write(buf, static_cast<size_t>(got));
-        });
+    res.set_content_provider(static_cast<size_t>(st.st_size), contentTypeOf(path),
+                             [stream](size_t offset, size_t length, httplib::DataSink &sink) {
+                                 char buf[64 * 1024];
+                                 stream->seekg(static_cast<std::streamoff>(offset));
+                                 const size_t want = std::min(length, sizeof buf);
+                                 stream->read(buf, static_cast<std::streamsize>(want));
+                                 const std::streamsize got = stream->gcount();
+                                 if (got <= 0) {
+                                     return false;
+                                 }
+                                 return sink.write(buf, static_cast<size_t>(got));
+                             });
 }
 
 } // namespace

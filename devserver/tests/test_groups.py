@@ -13,6 +13,12 @@ WEDDING = "a0000000-0000-4000-8000-000000000002"
 CLOSED = "a0000000-0000-4000-8000-000000000003"
 FULL_HOUSE = "a0000000-0000-4000-8000-000000000004"
 BEACH = "c0000000-0000-4000-8000-000000000001"
+# The demo groups of the seed; the access tables below work on the four groups above.
+MARATHON = "a0000000-0000-4000-8000-000000000010"
+DIWALI = "a0000000-0000-4000-8000-000000000011"
+TEST_GROUPS = f"in.({GOA},{WEDDING},{CLOSED},{FULL_HOUSE})"
+SEEDED_PHOTOS = ("and=(photo_id.gte.b0000000-0000-4000-8000-000000000000,"
+                 "photo_id.lte.b0000000-0000-4000-8000-000000000099)")
 
 
 def photo(n):
@@ -48,18 +54,23 @@ class TableReads(DevserverTestCase):
     def test_groups_members_folders_and_earnings(self):
         cases = [
             # who, table query, key, expected keys (sorted)
-            ("asha", "groups?select=group_id", "group_id", [GOA, WEDDING]),
-            ("ben", "groups?select=group_id", "group_id", [GOA, WEDDING, CLOSED, FULL_HOUSE]),
-            ("chloe", "groups?select=group_id", "group_id", [GOA]),
+            ("asha", "groups?select=group_id", "group_id", [GOA, WEDDING, MARATHON, DIWALI]),
+            ("ben", "groups?select=group_id", "group_id",
+             [GOA, WEDDING, CLOSED, FULL_HOUSE, MARATHON, DIWALI]),
+            ("chloe", "groups?select=group_id", "group_id", [GOA, MARATHON]),
+            ("farid", "groups?select=group_id", "group_id",
+             [WEDDING, FULL_HOUSE, MARATHON, DIWALI]),
             ("gita", "groups?select=group_id", "group_id", []),
             ("anon", "groups?select=group_id", "group_id", []),
             ("chloe", f"members?select=user_id&group_id=eq.{GOA}", "user_id",
              [ASHA[0], BEN[0], CHLOE[0]]),
             ("chloe", f"members?select=user_id&group_id=eq.{WEDDING}", "user_id", []),
-            ("asha", "group_folders?select=folder_id", "folder_id", [BEACH]),
-            ("ben", "group_folders?select=folder_id", "folder_id", [BEACH]),
+            ("asha", f"group_folders?select=folder_id&group_id={TEST_GROUPS}", "folder_id",
+             [BEACH]),
+            ("ben", f"group_folders?select=folder_id&group_id={TEST_GROUPS}", "folder_id",
+             [BEACH]),
             ("chloe", "group_folders?select=folder_id", "folder_id", []),
-            ("ben", "group_ad_earnings?select=group_id", "group_id", [WEDDING]),
+            ("ben", "group_ad_earnings?select=group_id", "group_id", [WEDDING, MARATHON]),
             ("asha", "group_ad_earnings?select=group_id", "group_id", []),
             ("farid", "group_ad_earnings?select=group_id", "group_id", []),
             ("anon", "plans?select=plan_id", "plan_id", None),
@@ -85,7 +96,8 @@ class TableReads(DevserverTestCase):
         ]
         for who, expected in cases:
             with self.subTest(who=who):
-                got = ids(self.read(who, "photos?select=photo_id&order=photo_id"))
+                got = ids(self.read(who, f"photos?select=photo_id&order=photo_id"
+                                         f"&group_id={TEST_GROUPS}"))
                 self.assertEqual(got, sorted(expected))
         # Another group's photo by id is simply not there.
         self.assertEqual(self.read("chloe", f"photos?select=*&photo_id=eq.{photo(11)}"), [])
@@ -98,8 +110,8 @@ class TableReads(DevserverTestCase):
             ("chloe", "notifications?select=user_id", 0),
             ("asha", "purchase_history?select=user_id", 7),
             ("ben", "purchase_history?select=user_id", 1),
-            ("asha", "photo_user_flags?select=user_id", 2),
-            ("chloe", "face_matches?select=user_id", 3),
+            ("asha", f"photo_user_flags?select=user_id&{SEEDED_PHOTOS}", 2),
+            ("chloe", f"face_matches?select=user_id&{SEEDED_PHOTOS}", 3),
             ("asha", "user_plans?select=user_id", 1),
             ("anon", "notifications?select=user_id", 0),
         ]
@@ -252,7 +264,7 @@ class Sections(DevserverTestCase):
         self.assertStatus(r, 200)
         self.assertEqual(r.json()[0]["folder_id"], BEACH)
         self.assertEqual(r.json()[0]["photo_count"], 1)
-        self.assertTrue(r.json()[0]["cover_url"].endswith(photo(5) + ".jpg"))
+        self.assertEqual(r.json()[0]["cover_url"], "demo/thumbs/photo-5.jpg")
         self.assertEqual(rpc("chloe", "get_folders_in_group", p_group_id=GOA).status, 403)
         r = rpc("asha", "get_photos_in_folder", p_folder_id=BEACH, p_limit=40, p_offset=0)
         self.assertEqual(ids(r.json()), [photo(5)])

@@ -60,11 +60,12 @@ void publishedVectors()
     presigned.method = "GET";
     presigned.canonicalUri = "/test.txt";
     presigned.headers = {{"host", "examplebucket.s3.amazonaws.com"}};
-    presigned.query = {{"X-Amz-Algorithm", "AWS4-HMAC-SHA256"},
-                       {"X-Amz-Credential", "AKIAIOSFODNN7EXAMPLE/20130524/us-east-1/s3/aws4_request"},
-                       {"X-Amz-Date", "20130524T000000Z"},
-                       {"X-Amz-Expires", "86400"},
-                       {"X-Amz-SignedHeaders", "host"}};
+    presigned.query = {
+        {"X-Amz-Algorithm", "AWS4-HMAC-SHA256"},
+        {"X-Amz-Credential", "AKIAIOSFODNN7EXAMPLE/20130524/us-east-1/s3/aws4_request"},
+        {"X-Amz-Date", "20130524T000000Z"},
+        {"X-Amz-Expires", "86400"},
+        {"X-Amz-SignedHeaders", "host"}};
     expectEqual("presigned GET signature", sigv4::signature(s3, "20130524T000000Z", presigned),
                 "aeeed9bbccd4d02ee5c0109b86d86835f995330da4c265957d157751f604d404");
     expectEqual("presigned GET string to sign",
@@ -133,7 +134,8 @@ void tamperedRequests()
          sigv4::Check::BadSignature},
         {"other method", [](std::string &m, auto &, auto &, auto &, auto &) { m = "GET"; },
          sigv4::Check::BadSignature},
-        {"other content type", [](auto &, auto &, std::string &t, auto &, auto &) { t = "text/html"; },
+        {"other content type",
+         [](auto &, auto &, std::string &t, auto &, auto &) { t = "text/html"; },
          sigv4::Check::BadSignature},
         {"other host", [](auto &, auto &, auto &, std::string &h, auto &) { h = "evil:1"; },
          sigv4::Check::BadSignature},
@@ -157,8 +159,7 @@ void tamperedRequests()
          sigv4::Check::BadSignature},
         {"no parameters", [](auto &, Parsed &p, auto &, auto &, auto &) { p.query.clear(); },
          sigv4::Check::Missing},
-        {"no signature",
-         [](auto &, Parsed &p, auto &, auto &, auto &) { p.query.pop_back(); },
+        {"no signature", [](auto &, Parsed &p, auto &, auto &, auto &) { p.query.pop_back(); },
          sigv4::Check::Malformed},
         {"other key id",
          [](auto &, Parsed &p, auto &, auto &, auto &) {

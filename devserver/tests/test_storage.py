@@ -333,6 +333,29 @@ class Media(DevserverTestCase):
         r = media(self.pair["original_key"], headers={"If-None-Match": '"other"'})
         self.assertStatus(r, 200)
 
+    def test_seeded_photos_are_generated_pictures(self):
+        rows = call("POST", "/rest/v1/rpc/get_all_group_photos",
+                    {"p_group_id": GOA, "p_limit": 40, "p_offset": 0}, token=ASHA_T).json()
+        self.assertTrue(rows)
+        # The first start generates the pictures while already serving; wait for them.
+        deadline = time.time() + 60
+        while media(rows[-1]["image_url"]).status == 404 and time.time() < deadline:
+            time.sleep(0.5)
+        for row in rows:
+            for key in ("image_url", "thumb_url"):
+                with self.subTest(photo=row["photo_id"], key=key):
+                    r = media(row[key])
+                    self.assertStatus(r, 200)
+                    self.assertEqual(r.headers["content-type"], "image/jpeg")
+                    self.assertEqual(r.body[:2], b"\xff\xd8")
+                    self.assertIn(b"Exif\x00\x00", r.body[:200])
+        # The sizes in the rows are the pictures' own (SOF0 height and width).
+        body = media(rows[0]["image_url"]).body
+        sof = body.index(b"\xff\xc0")
+        self.assertEqual((int.from_bytes(body[sof + 7:sof + 9], "big"),
+                          int.from_bytes(body[sof + 5:sof + 7], "big")),
+                         (rows[0]["width"], rows[0]["height"]))
+
     def test_refusals(self):
         key = self.pair["original_key"]
         now = int(time.time())
