@@ -1,5 +1,6 @@
 #include "functions.h"
 
+#include "account_functions.h"
 #include "crypto.h"
 #include "photo_functions.h"
 
@@ -148,6 +149,8 @@ std::string requireUser(const FunctionCall &call)
 
 const std::map<std::string, FunctionEntry, std::less<>> &functionTable()
 {
+    // Avatar and logo uploads; the functions apply their own, smaller limits.
+    constexpr size_t kUploadBodyBytes = 32 * 1024 * 1024;
     static const std::map<std::string, FunctionEntry, std::less<>> table = {
         {"client-context-write", {clientContextWrite}},
         {"user-init-currency", {userInitCurrency}},
@@ -155,6 +158,16 @@ const std::map<std::string, FunctionEntry, std::less<>> &functionTable()
         {"photo-presign", {photoPresign}},
         {"photo-presign-batch", {photoPresignBatch}},
         {"photo-create", {photoCreate}},
+        {"group-update", {groupUpdate, kUploadBodyBytes}},
+        {"group-delete", {groupDelete}},
+        {"group-storage-stats", {groupStorageStats}},
+        {"record-ad-view", {recordAdView}},
+        {"notification-delete", {notificationDelete}},
+        {"subscription-cancel", {subscriptionCancel}},
+        {"subscription-resume", {subscriptionResume}},
+        {"user-delete-account", {userDeleteAccount}},
+        {"watermark-upload", {watermarkUpload, kUploadBodyBytes}},
+        {"watermark-delete", {watermarkDelete}},
     };
     return table;
 }
