@@ -37,6 +37,11 @@ GRANT ALL ON public.plans, public.user_plans, public.purchase_history, public.gr
   public.photo_user_flags, public.group_ad_earnings, public.notifications
   TO anon, authenticated, service_role;
 
+-- What only the service changes in a profile.
+CREATE TRIGGER users_guard BEFORE UPDATE ON public.users FOR EACH ROW
+  EXECUTE FUNCTION private.guard_columns('user_id', 'is_verified', 'created_at', 'auth_provider',
+    'is_disabled', 'is_deleted', 'is_over_limit', 'over_limit_image_count', 'currency');
+
 ALTER TABLE public.plans ENABLE ROW LEVEL SECURITY;
 CREATE POLICY plans_read ON public.plans FOR SELECT TO anon, authenticated USING (true);
 

@@ -53,8 +53,9 @@ std::vector<std::string> parseList(const std::string &text, Bad bad)
                 throw bad("unexpected text after a quoted value");
             }
         } else {
+            // A quote opens a value only at its start; inside an unquoted value it is data.
             while (i < inner.size() && inner[i] != ',') {
-                if (inner[i] == '(' || inner[i] == ')' || inner[i] == '"') {
+                if (inner[i] == '(' || inner[i] == ')') {
                     throw bad(std::string("unexpected \"") + inner[i] +
                               "\"; quote values holding it");
                 }

@@ -209,11 +209,13 @@ class Policies(DevserverTestCase):
         self.assertTrue(call("GET", "/rest/v1/users?select=is_deleted", token=user_token(
             DELETED[0])).json()[0]["is_deleted"])
 
-    def test_anonymous_callers_cannot_read_profiles(self):
+    def test_anonymous_callers_read_no_profiles(self):
+        # As hosted: the table is granted and the policies leave nothing to read.
         r = call("GET", "/rest/v1/users")
-        body = self.assertPgrstError(r, 401, "42501")
-        self.assertIn("permission denied", body["message"])
-        self.assertIn("www-authenticate", r.headers)
+        self.assertStatus(r, 200)
+        self.assertEqual(r.json(), [])
+        r = call("GET", "/rest/v1/client_context_reports?select=id")
+        self.assertEqual(r.json(), [])
 
     def test_a_user_cannot_change_another_users_row(self):
         token = user_token(ASHA[0])
@@ -241,8 +243,8 @@ class Policies(DevserverTestCase):
                  {"name": "Asha"}, token=token, headers=SINGLE | REPR)
         self.assertStatus(r, 200)
         self.assertEqual(r.json()["name"], "Asha")
-        for flag in ({"is_disabled": False}, {"is_deleted": False}, {"is_verified": True},
-                     {"over_limit_image_count": 0}):
+        for flag in ({"is_disabled": False}, {"is_deleted": True}, {"is_verified": True},
+                     {"over_limit_image_count": 5}, {"currency": "INR"}):
             with self.subTest(flag=flag):
                 r = call("PATCH", "/rest/v1/users?user_id=eq." + DISABLED[0], flag,
                          token=user_token(DISABLED[0]))
@@ -251,11 +253,16 @@ class Policies(DevserverTestCase):
         self.assertEqual(r.json(), [{"is_disabled": True}])
 
     def test_app_config_is_read_only_except_for_the_service_role(self):
-        r = call("PATCH", "/rest/v1/app_config?platform=eq.windows", {"force_update": True})
-        self.assertPgrstError(r, 401, "42501")
-        r = call("PATCH", "/rest/v1/app_config?platform=eq.windows", {"force_update": True},
-                 token=user_token(ASHA[0]))
+        # No write policy: updates match no row, inserts are refused.
+        for token in (None, user_token(ASHA[0])):
+            r = call("PATCH", "/rest/v1/app_config?platform=eq.windows", {"force_update": True},
+                     token=token, headers=REPR)
+            self.assertStatus(r, 200)
+            self.assertEqual(r.json(), [])
+        r = call("POST", "/rest/v1/app_config", {"platform": "linux"}, token=user_token(ASHA[0]))
         self.assertPgrstError(r, 403, "42501")
+        self.assertIs(call("GET", "/rest/v1/app_config?platform=eq.windows",
+                           headers=SINGLE).json()["force_update"], False)
         r = as_service("PATCH", "/rest/v1/app_config?platform=eq.windows",
                        {"min_version": "1.2.1", "force_update": True}, headers=SINGLE | REPR)
         self.assertStatus(r, 200)
@@ -600,6 +607,16 @@ class Injection(DevserverTestCase):
                 self.assertStatus(r, 200)
                 self.assertEqual(r.json(), [{"name": "Asha Verma"}] if "like" in tree else [])
         self.assertEqual(self.snapshot(), before)
+
+    def test_quotes_open_a_list_value_only_at_its_start(self):
+        as_service("PATCH", "/rest/v1/users?user_id=eq." + BEN[0], {"name": 'd"e'})
+        r = as_service("GET", "/rest/v1/users?select=user_id&name=in.(" +
+                       q('a,"b,c",d"e') + ")")
+        self.assertStatus(r, 200)
+        self.assertEqual(r.json(), [{"user_id": BEN[0]}])
+        as_service("PATCH", "/rest/v1/users?user_id=eq." + BEN[0], {"name": "b,c"})
+        self.assertEqual(r.json(), as_service(
+            "GET", "/rest/v1/users?select=user_id&name=in.(" + q('a,"b,c",d"e') + ")").json())
 
     def test_list_syntax_inside_values_is_matched_literally(self):
         as_service("PATCH", "/rest/v1/users?user_id=eq." + BEN[0], {"name": "a,b(c)\"d"})

@@ -206,10 +206,8 @@ void AuthFlowsTest::signOutEndsTheSessionEverywhere()
                              {{u"refresh_token"_s, session.refreshToken()}})
                  .status,
              400);
-    // Signed out, requests carry the anonymous key, which may not read users.
-    QCOMPARE(devserver::failureOf(client.from(u"users"_s).select().execute()),
-             u"PostgrestException(message: permission denied for table users, code: "
-             "42501, details: Unauthorized, hint: null)"_s);
+    // Signed out, requests carry the anonymous key: the policies leave no user row to read.
+    QCOMPARE(wait(client.from(u"users"_s).select().execute()), QJsonValue(QJsonArray()));
 }
 
 void AuthFlowsTest::signOutIgnoresAnAlreadyEndedSession()
