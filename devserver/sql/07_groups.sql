@@ -1,6 +1,11 @@
 -- Groups, their members, folders and photos; plans, credits and purchases; notifications.
 -- Counters the client reads as columns (member_count, photo_count) are kept by triggers.
 
+-- Everything is cached in memory: index lookups cost about what sequential reads do.
+DO $$ BEGIN
+  EXECUTE format('ALTER DATABASE %I SET random_page_cost = 1.1', current_database());
+END $$;
+
 -- Helpers for policies and procedures; not reachable through /rest/v1.
 CREATE SCHEMA private;
 GRANT USAGE ON SCHEMA private TO anon, authenticated, service_role;
@@ -128,10 +133,17 @@ CREATE TABLE public.photos (
   -- A group holds a content hash once; racing uploads of the same file meet here.
   UNIQUE (group_id, file_hash)
 );
--- Section and paging order: newest first, id as the tie-break.
-CREATE INDEX photos_group_order ON public.photos (group_id, created_at DESC, photo_id DESC);
+-- Section and paging order: newest first, id as the tie-break. One index per section, so that a
+-- deep page skips its offset inside the index (index-only once vacuumed).
+CREATE INDEX photos_group_order ON public.photos (group_id, created_at DESC, photo_id DESC)
+  WHERE NOT is_deleted;
+CREATE INDEX photos_hidden_order ON public.photos (group_id, created_at DESC, photo_id DESC)
+  WHERE is_hidden AND NOT is_deleted;
+CREATE INDEX photos_deleted_order ON public.photos (group_id, created_at DESC, photo_id DESC)
+  WHERE is_deleted;
 CREATE INDEX photos_folder_order ON public.photos (folder_id, created_at DESC, photo_id DESC)
-  WHERE folder_id IS NOT NULL;
+  WHERE folder_id IS NOT NULL AND NOT is_deleted;
+CREATE INDEX photos_uploader ON public.photos (uploaded_by, group_id);
 
 -- Faces the matcher found in a photo, each matched to the user whose selfie it is.
 CREATE TABLE public.face_matches (

@@ -49,36 +49,35 @@ BEGIN
 END
 $$;
 
--- One photo as the client reads it, with the viewer's own favourite flag.
-CREATE FUNCTION private.photo_json(p public.photos, p_viewer uuid) RETURNS jsonb
+-- Photos as the client reads them, with the viewer's own favourite flag, in the ids' order.
+CREATE FUNCTION private.page_json(p_ids uuid[], p_viewer uuid) RETURNS jsonb
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
-  SELECT jsonb_build_object(
+  SELECT coalesce(jsonb_agg(jsonb_build_object(
     'photo_id', p.photo_id, 'group_id', p.group_id, 'uploaded_by', p.uploaded_by,
     'image_url', p.image_url, 'thumb_url', p.thumb_url, 'folder_id', p.folder_id,
-    'face_ids', coalesce((SELECT jsonb_agg(fm.face_id ORDER BY fm.face_id)
-                          FROM public.face_matches fm WHERE fm.photo_id = p.photo_id), '[]'),
+    'face_ids', coalesce(faces.ids, '[]'),
     'width', p.width, 'height', p.height, 'file_size', p.file_size,
     'processing_status', p.processing_status, 'is_deleted', p.is_deleted,
-    'created_at', p.created_at, 'taken_at', p.taken_at,
-    'uploaded_by_name', (SELECT u.name FROM public.users u WHERE u.user_id = p.uploaded_by),
+    'created_at', p.created_at, 'taken_at', p.taken_at, 'uploaded_by_name', u.name,
     'media_type', p.media_type, 'compressed_size', p.compressed_size,
     'credit_cost_at_upload', p.credit_cost_at_upload,
-    'is_favourite', coalesce((SELECT f.is_favourite FROM public.photo_user_flags f
-                              WHERE f.user_id = p_viewer AND f.photo_id = p.photo_id), false),
-    'is_hidden', p.is_hidden)
+    'is_favourite', coalesce(f.is_favourite, false), 'is_hidden', p.is_hidden) ORDER BY t.n), '[]')
+  FROM unnest(p_ids) WITH ORDINALITY AS t(id, n)
+  JOIN public.photos p ON p.photo_id = t.id
+  LEFT JOIN public.users u ON u.user_id = p.uploaded_by
+  LEFT JOIN public.photo_user_flags f ON f.user_id = p_viewer AND f.photo_id = p.photo_id
+  LEFT JOIN LATERAL (SELECT jsonb_agg(fm.face_id ORDER BY fm.face_id) AS ids
+                     FROM public.face_matches fm WHERE fm.photo_id = p.photo_id) faces ON true
 $$;
 
-CREATE FUNCTION private.photos_json(p_rows public.photos[], p_viewer uuid) RETURNS jsonb
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
-  SELECT coalesce(jsonb_agg(private.photo_json(p_rows[i], p_viewer) ORDER BY i), '[]')
-  FROM generate_subscripts(p_rows, 1) AS i
-$$;
-
--- Sections and folders: pages of p_limit photos from p_offset, newest first --------------------
+-- Sections and folders: pages of p_limit photos from p_offset, newest first -------------------
+-- Each picks the page's ids first (index order, cheap to skip) and builds rows for those only.
+-- Plans are made per call: a generic plan cannot know how selective the caller's rows are.
 
 CREATE FUNCTION public.get_my_photos_in_group(p_group_id uuid, p_limit integer DEFAULT 40,
                                               p_offset integer DEFAULT 0) RETURNS jsonb
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public, pg_temp
+SET plan_cache_mode = force_custom_plan AS $$
 DECLARE
   uid uuid := private.require_user();
   level text := private.require_member(p_group_id);
@@ -88,10 +87,9 @@ BEGIN
   IF (SELECT selfie_face_id FROM public.users WHERE user_id = uid) IS NULL THEN
     RETURN '[]'::jsonb;
   END IF;
-  RETURN private.photos_json(ARRAY(
-    SELECT p FROM public.photos p JOIN public.face_matches fm
-      ON fm.photo_id = p.photo_id AND fm.user_id = uid
-    WHERE p.group_id = p_group_id AND NOT p.is_deleted
+  RETURN private.page_json(ARRAY(
+    SELECT p.photo_id FROM public.face_matches fm JOIN public.photos p ON p.photo_id = fm.photo_id
+    WHERE fm.user_id = uid AND p.group_id = p_group_id AND NOT p.is_deleted
       AND (level IN ('owner', 'full') OR NOT p.is_hidden)
     ORDER BY p.created_at DESC, p.photo_id DESC LIMIT b.lim OFFSET b.off), uid);
 END
@@ -99,30 +97,34 @@ $$;
 
 CREATE FUNCTION public.get_my_favourites_in_group(p_group_id uuid, p_limit integer DEFAULT 40,
                                                   p_offset integer DEFAULT 0) RETURNS jsonb
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public, pg_temp
+SET plan_cache_mode = force_custom_plan AS $$
 DECLARE
   uid uuid := private.require_user();
   level text := private.require_member(p_group_id);
+  managers boolean := level IN ('owner', 'full');
   b record := private.page_bounds(p_limit, p_offset);
 BEGIN
-  RETURN private.photos_json(ARRAY(
-    SELECT p FROM public.photos p JOIN public.photo_user_flags f
-      ON f.photo_id = p.photo_id AND f.user_id = uid AND f.is_favourite
-    WHERE p.group_id = p_group_id AND NOT p.is_deleted AND private.sees_photo(level, p, uid)
+  RETURN private.page_json(ARRAY(
+    SELECT p.photo_id FROM public.photo_user_flags f JOIN public.photos p ON p.photo_id = f.photo_id
+    WHERE f.user_id = uid AND f.is_favourite AND p.group_id = p_group_id AND NOT p.is_deleted
+      AND (managers OR (NOT p.is_hidden AND (p.uploaded_by = uid OR EXISTS (
+        SELECT 1 FROM public.face_matches fm WHERE fm.user_id = uid AND fm.photo_id = p.photo_id))))
     ORDER BY p.created_at DESC, p.photo_id DESC LIMIT b.lim OFFSET b.off), uid);
 END
 $$;
 
 CREATE FUNCTION public.get_hidden_photos_in_group(p_group_id uuid, p_limit integer DEFAULT 40,
                                                   p_offset integer DEFAULT 0) RETURNS jsonb
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public, pg_temp
+SET plan_cache_mode = force_custom_plan AS $$
 DECLARE
   uid uuid := private.require_user();
   level text := private.require_manager(p_group_id);
   b record := private.page_bounds(p_limit, p_offset);
 BEGIN
-  RETURN private.photos_json(ARRAY(
-    SELECT p FROM public.photos p
+  RETURN private.page_json(ARRAY(
+    SELECT p.photo_id FROM public.photos p
     WHERE p.group_id = p_group_id AND p.is_hidden AND NOT p.is_deleted
     ORDER BY p.created_at DESC, p.photo_id DESC LIMIT b.lim OFFSET b.off), uid);
 END
@@ -130,47 +132,56 @@ $$;
 
 CREATE FUNCTION public.get_deleted_photos_in_group(p_group_id uuid, p_limit integer DEFAULT 40,
                                                    p_offset integer DEFAULT 0) RETURNS jsonb
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public, pg_temp
+SET plan_cache_mode = force_custom_plan AS $$
 DECLARE
   uid uuid := private.require_user();
   level text := private.require_manager(p_group_id);
   b record := private.page_bounds(p_limit, p_offset);
 BEGIN
-  RETURN private.photos_json(ARRAY(
-    SELECT p FROM public.photos p
+  RETURN private.page_json(ARRAY(
+    SELECT p.photo_id FROM public.photos p
     WHERE p.group_id = p_group_id AND p.is_deleted
     ORDER BY p.created_at DESC, p.photo_id DESC LIMIT b.lim OFFSET b.off), uid);
 END
 $$;
 
+-- The ids a view-only member sees in a group: matched or own uploads, neither hidden nor deleted.
+-- Plain SQL so that the planner inlines it into the callers (which run as the owner).
+CREATE FUNCTION private.viewer_photo_ids(p_group uuid, p_user uuid) RETURNS SETOF uuid
+LANGUAGE sql STABLE AS $$
+  SELECT fm.photo_id FROM public.face_matches fm WHERE fm.user_id = p_user
+  UNION
+  SELECT o.photo_id FROM public.photos o WHERE o.uploaded_by = p_user AND o.group_id = p_group
+$$;
+
 -- The reserved "All Photos" folder: every photo of the group the caller sees, not deleted.
 CREATE FUNCTION public.get_all_group_photos(p_group_id uuid, p_limit integer DEFAULT 40,
                                             p_offset integer DEFAULT 0) RETURNS jsonb
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public, pg_temp
+SET plan_cache_mode = force_custom_plan AS $$
 DECLARE
   uid uuid := private.require_user();
   level text := private.require_member(p_group_id);
   b record := private.page_bounds(p_limit, p_offset);
 BEGIN
   IF level IN ('owner', 'full') THEN
-    RETURN private.photos_json(ARRAY(
-      SELECT p FROM public.photos p WHERE p.group_id = p_group_id AND NOT p.is_deleted
+    RETURN private.page_json(ARRAY(
+      SELECT p.photo_id FROM public.photos p WHERE p.group_id = p_group_id AND NOT p.is_deleted
       ORDER BY p.created_at DESC, p.photo_id DESC LIMIT b.lim OFFSET b.off), uid);
   END IF;
-  RETURN private.photos_json(ARRAY(
-    SELECT p FROM public.photos p
+  RETURN private.page_json(ARRAY(
+    SELECT p.photo_id FROM private.viewer_photo_ids(p_group_id, uid) v
+    JOIN public.photos p ON p.photo_id = v
     WHERE p.group_id = p_group_id AND NOT p.is_deleted AND NOT p.is_hidden
-      AND p.photo_id IN (SELECT fm.photo_id FROM public.face_matches fm WHERE fm.user_id = uid
-                         UNION ALL
-                         SELECT o.photo_id FROM public.photos o
-                         WHERE o.group_id = p_group_id AND o.uploaded_by = uid)
     ORDER BY p.created_at DESC, p.photo_id DESC LIMIT b.lim OFFSET b.off), uid);
 END
 $$;
 
 CREATE FUNCTION public.get_photos_in_folder(p_folder_id uuid, p_limit integer DEFAULT 40,
                                             p_offset integer DEFAULT 0) RETURNS jsonb
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public, pg_temp
+SET plan_cache_mode = force_custom_plan AS $$
 DECLARE
   uid uuid := private.require_user();
   gid uuid := (SELECT group_id FROM public.group_folders WHERE folder_id = p_folder_id);
@@ -181,9 +192,15 @@ BEGIN
     RAISE EXCEPTION 'Folder not found';
   END IF;
   level := private.require_member(gid);
-  RETURN private.photos_json(ARRAY(
-    SELECT p FROM public.photos p
-    WHERE p.folder_id = p_folder_id AND NOT p.is_deleted AND private.sees_photo(level, p, uid)
+  IF level IN ('owner', 'full') THEN
+    RETURN private.page_json(ARRAY(
+      SELECT p.photo_id FROM public.photos p WHERE p.folder_id = p_folder_id AND NOT p.is_deleted
+      ORDER BY p.created_at DESC, p.photo_id DESC LIMIT b.lim OFFSET b.off), uid);
+  END IF;
+  RETURN private.page_json(ARRAY(
+    SELECT p.photo_id FROM private.viewer_photo_ids(gid, uid) v
+    JOIN public.photos p ON p.photo_id = v
+    WHERE p.folder_id = p_folder_id AND NOT p.is_deleted AND NOT p.is_hidden
     ORDER BY p.created_at DESC, p.photo_id DESC LIMIT b.lim OFFSET b.off), uid);
 END
 $$;
@@ -566,7 +583,7 @@ BEGIN
     RAISE EXCEPTION 'Insufficient credits' USING ERRCODE = 'P0001';
   END IF;
   RETURN jsonb_build_object('duplicate', false,
-                            'photo', private.photo_json((SELECT p FROM public.photos p WHERE p.photo_id = new_id), p_user));
+                            'photo', private.page_json(ARRAY[new_id], p_user) -> 0);
 END
 $$;
 

@@ -44,8 +44,10 @@ std::string ObjectStore::put(std::string_view key, std::string_view bytes) const
     }
     const std::filesystem::path target = pathOf(key);
     std::filesystem::create_directories(target.parent_path());
-    const std::filesystem::path temp =
-        target.parent_path() / ("." + target.filename().string() + "." + randomToken(6) + ".tmp");
+    std::string tempName(1, '.');
+    tempName.append(target.filename().string()).append(1, '.').append(randomToken(6));
+    tempName.append(".tmp");
+    const std::filesystem::path temp = target.parent_path() / tempName;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         throw std::runtime_error("cannot create " + temp.string());

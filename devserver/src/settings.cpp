@@ -170,7 +170,8 @@ void RuntimeSettings::apply(const Json &changes)
                 if (!p.is_string() || normalizePhone(p.get<std::string>()).empty()) {
                     throw std::invalid_argument("review_phones must be an array of E.164 numbers");
                 }
-                phones.push_back("+" + normalizePhone(p.get<std::string>()));
+                std::string phone(1, '+');
+                phones.push_back(phone.append(normalizePhone(p.get<std::string>())));
             }
             review_phones = phones;
         }
