@@ -69,7 +69,8 @@ int main(int argc, char **argv)
     }
     std::sort(all.begin(), all.end());
     auto pct = [&](double p) {
-        return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<size_t>(p * all.size()))];
+        return all.empty() ? 0.0
+                           : all[std::min(all.size() - 1, static_cast<size_t>(p * all.size()))];
     };
     std::printf("{\"requests\": %zu, \"failures\": %ld, \"seconds\": %.3f, \"rps\": %.1f, "
                 "\"p50_ms\": %.3f, \"p95_ms\": %.3f, \"p99_ms\": %.3f}\n",

@@ -122,6 +122,28 @@ class TableReads(DevserverTestCase):
                 if who != "anon":
                     self.assertTrue(all(r["user_id"] == token_user(who) for r in rows))
 
+    def test_the_group_page_queries(self):
+        single = {"Accept": "application/vnd.pgrst.object+json"}
+        r = call("GET", f"/rest/v1/groups?select=*,members(*),group_folders(*)&group_id=eq.{GOA}"
+                        "&limit=1", token=token("ben"), headers=single)
+        self.assertStatus(r, 200)
+        group = r.json()
+        self.assertEqual((group["name"], group["member_count"], group["photo_count"]),
+                         ("Goa Trip 2026", 3, 4))
+        self.assertEqual(sorted(m["access_level"] for m in group["members"]),
+                         ["full", "owner", "view"])
+        self.assertEqual([f["name"] for f in group["group_folders"]], ["Beach"])
+        r = call("GET", f"/rest/v1/members?select=*&group_id=eq.{GOA}&user_id=eq.{CHLOE[0]}"
+                        "&limit=1", token=token("chloe"), headers=single)
+        self.assertEqual(r.json()["access_level"], "view")
+        # Someone else's group is no row at all.
+        r = call("GET", f"/rest/v1/groups?select=*,group_folders(*)&group_id=eq.{WEDDING}",
+                 token=token("chloe"), headers=single)
+        self.assertPgrstError(r, 406, "PGRST116")
+        r = call("GET", "/rest/v1/groups?select=name&name=ilike.*wed*"
+                        "&order=updated_at.desc.nullslast", token=token("asha"))
+        self.assertEqual(r.json(), [{"name": "Ben's Wedding"}])
+
     def test_purchases_embed_their_plan(self):
         rows = self.read("asha", "purchase_history?select=*,plans(*)&payment_status=eq.completed"
                                  "&order=created_at.desc")
