@@ -1,5 +1,6 @@
 #include "host_window.h"
 
+#include "channels/image_compressor_channel.h"
 #include "platform/platform.h"
 #include "view_controller.h"
 
@@ -79,7 +80,10 @@ bool HostWindow::afterOpen()
     return true;
 }
 
-void HostWindow::registerChannels(channels::Messenger &) {}
+void HostWindow::registerChannels(channels::Messenger &messenger)
+{
+    ImageCompressorChannel::registerOn(messenger);
+}
 
 void HostWindow::receiveLaterArguments(const QList<QByteArray> &arguments)
 {
