@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+/// The quality tiers, in index order. The user chooses `low` or `medium`; `original` (the file
+/// as it is) is understood wherever a tier is read but offered nowhere.
+class QualityTierInfo
+{
+    Q_GADGET
+    QML_NAMED_ELEMENT(QualityTier)
+    QML_UNCREATABLE("An enumeration")
+
+public:
+    enum Tier
+    {
+        Low,
+        Medium,
+        Original,
+    };
+    Q_ENUM(Tier)
+};
+using QualityTier = QualityTierInfo::Tier;
+
+/// "low", "medium", "original".
+[[nodiscard]] QString qualityTierName(QualityTier tier);
+/// The tier named `name`; none for any other text.
+[[nodiscard]] std::optional<QualityTier> qualityTierFromName(const QString &name);
+[[nodiscard]] QString qualityTierLabel(QualityTier tier);
+/// Photo credits one upload at this tier costs.
+[[nodiscard]] int qualityTierCreditCost(QualityTier tier);
+[[nodiscard]] QString imageSubtitleFor(QualityTier tier);
+[[nodiscard]] QString imageDescriptionFor(QualityTier tier);
+
+/// The user's quality choice, stored under "upload_quality" and in the profile metadata as
+/// {"imageTier": name}.
+class UploadQualitySettings final
+{
+public:
+    explicit UploadQualitySettings(QualityTier imageTier = QualityTier::Low)
+        : m_imageTier(imageTier)
+    {}
+
+    /// Any text that is not a JSON object naming a known tier reads as `low`.
+    [[nodiscard]] static UploadQualitySettings fromString(const QString &text);
+    /// The same rules on a decoded object.
+    [[nodiscard]] static UploadQualitySettings fromJson(const QJsonObject &json);
+    [[nodiscard]] QJsonObject toJson() const;
+
+    [[nodiscard]] QualityTier imageTier() const { return m_imageTier; }
+    [[nodiscard]] int creditCost() const { return qualityTierCreditCost(m_imageTier); }
+    [[nodiscard]] UploadQualitySettings copyWith(QualityTier imageTier) const
+    {
+        return UploadQualitySettings(imageTier);
+    }
+
+    bool operator==(const UploadQualitySettings &) const = default;
+
+private:
+    QualityTier m_imageTier;
+};
+
+/// What the upload confirmation shows when `photos` photos at `tier` meet `credits` credits.
+struct CreditCheck
+{
+    qint64 needed = 0;
+    bool enough = true;
+    qint64 photosToRemove = 0;
+
+    [[nodiscard]] static CreditCheck of(qint64 photos, qint64 credits, QualityTier tier);
+    /// "1 photo" / "3 photos": the count to remove with its noun.
+    [[nodiscard]] QString photosToRemoveText() const;
+};
