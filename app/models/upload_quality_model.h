@@ -1,28 +1,19 @@
 #pragma once
 
 #include <QJsonObject>
-#include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
-/// The quality tiers, in index order. The user chooses `low` or `medium`; `original` (the file
-/// as it is) is understood wherever a tier is read but offered nowhere.
-class QualityTierInfo
+#include <optional>
+
+/// The quality tiers, in index order (QML passes the index). The user chooses `Low` or
+/// `Medium`; `Original` (the file as it is) is understood wherever a tier is read but offered
+/// nowhere.
+enum class QualityTier
 {
-    Q_GADGET
-    QML_NAMED_ELEMENT(QualityTier)
-    QML_UNCREATABLE("An enumeration")
-
-public:
-    enum Tier
-    {
-        Low,
-        Medium,
-        Original,
-    };
-    Q_ENUM(Tier)
+    Low,
+    Medium,
+    Original,
 };
-using QualityTier = QualityTierInfo::Tier;
 
 /// "low", "medium", "original".
 [[nodiscard]] QString qualityTierName(QualityTier tier);

@@ -10,6 +10,8 @@ FocusScope {
     property string routeName
     property var routeArguments: ({})
     property bool setupDialogShown: false
+    /// The nested page on show: "" for the main page, or "upload-quality".
+    property string page: ""
     readonly property ProfileController controller: controller
 
     ProfileController {
@@ -21,15 +23,15 @@ FocusScope {
 
     function maybeOpenSetup() {
         if (!controller.isFirstTime || controller.isLoading || view.setupDialogShown)
-            return
-        view.setupDialogShown = true
-        setupDialog.open()
+            return;
+        view.setupDialogShown = true;
+        setupDialog.open();
     }
 
     Connections {
         target: controller
         function onChanged() {
-            Qt.callLater(view.maybeOpenSetup)
+            Qt.callLater(view.maybeOpenSetup);
         }
     }
 
@@ -47,7 +49,7 @@ FocusScope {
                 anchors.top: parent.top
                 anchors.margins: AppSpacing.xl
                 spacing: AppSpacing.lg
-                visible: !controller.isLoading
+                visible: !controller.isLoading && view.page === ""
 
                 Column {
                     spacing: AppSpacing.xs
@@ -148,16 +150,45 @@ FocusScope {
                         }
                     }
                 }
+
+                SettingsTile {
+                    objectName: "uploadQualityTile"
+                    width: parent.width
+                    icon: "high_quality"
+                    title: "Upload Quality"
+                    value: "Configure"
+                    detail: "Image compression settings"
+                    action: function () {
+                        view.page = "upload-quality";
+                    }
+                }
             }
 
             ProgressRing {
                 anchors.centerIn: parent
                 width: 32
                 height: 32
-                visible: controller.isLoading
+                visible: controller.isLoading && view.page === ""
                 Accessible.role: Accessible.StaticText
                 Accessible.name: "Loading"
             }
+
+            Loader {
+                objectName: "settingsPage"
+                anchors.fill: parent
+                active: view.page !== ""
+                focus: active
+                sourceComponent: view.page === "upload-quality" ? uploadQualityPage : null
+            }
+        }
+    }
+
+    Component {
+        id: uploadQualityPage
+
+        DesktopUploadQualityView {
+            focus: true
+            onBackRequested: view.page = ""
         }
     }
 

@@ -1,0 +1,53 @@
+#include "services/storage_service.h"
+#include "theme/theme_assets.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QTemporaryDir>
+#include <QtQuickTest>
+
+/// The local store's quality text, for the QML cases to set and read.
+class UploadQualityTestSupport final : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void setStoredQuality(const QString &text)
+    {
+        [[maybe_unused]] auto writing =
+            text.isEmpty() ? StorageService::remove(StorageService::kUploadQuality)
+                           : StorageService::setString(StorageService::kUploadQuality, text);
+        StorageService::flush();
+    }
+    Q_INVOKABLE QString storedQuality() const
+    {
+        return StorageService::getString(StorageService::kUploadQuality).value_or(QString());
+    }
+};
+
+class Setup final : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void applicationAvailable()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        ThemeAssets::loadFonts();
+        StorageService::init(m_dataDir.path());
+    }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->rootContext()->setContextProperty(QStringLiteral("QualityTest"), &m_support);
+    }
+
+private:
+    QTemporaryDir m_dataDir;
+    UploadQualityTestSupport m_support;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(upload_quality, Setup)
+
+#include "tst_upload_quality_qml.moc"
