@@ -184,7 +184,7 @@ private Q_SLOTS:
         const int shown = AppToast::instance().rowCount();
         QVERIFY(press(nodes, QAccessible::Button, u"Close"_s));
         QTRY_VERIFY(AppToast::instance().rowCount() < shown);
-        QCOMPARE(signin_support::otp(kNewPhone), QString());
+        QCOMPARE(devserver::otp(kNewPhone), QString());
     }
 
     void codeStep()
@@ -219,7 +219,7 @@ private Q_SLOTS:
 
     void firstProfileDialog()
     {
-        const QString code = signin_support::otp(kNewPhone);
+        const QString code = devserver::otp(kNewPhone);
         QCOMPARE(code.size(), 6);
         QVERIFY(focused(QAccessible::EditableText, u"Verification code"_s));
         for (int i = 0; i < 5; ++i) // the digits typed before

@@ -103,7 +103,7 @@ private Q_SLOTS:
 
         // The code step takes the keyboard; the sixth digit verifies.
         QTRY_COMPARE_WITH_TIMEOUT(focusName(view), u"otpTextInput"_s, 10000);
-        const QString code = signin_support::otp(kNewPhone);
+        const QString code = devserver::otp(kNewPhone);
         QCOMPARE(code.size(), 6);
         typeText(view, code);
 

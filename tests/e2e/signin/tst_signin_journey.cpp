@@ -91,7 +91,7 @@ private Q_SLOTS:
         QQuickItem *otpInput = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (otpInput = root->findChild<QQuickItem *>(u"otpInput"_s)) != nullptr, 10000);
-        const QString code = signin_support::otp(kNewPhone);
+        const QString code = devserver::otp(kNewPhone);
         QCOMPARE(code.size(), 6);
         m_code = code;
         QTRY_COMPARE(root->findChild<QQuickItem *>(u"countdownText"_s)->property("text"),

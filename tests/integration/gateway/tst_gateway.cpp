@@ -58,7 +58,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         qInstallMessageHandler(capture);
-        devserver::reset();
+        QVERIFY(devserver::reset());
         wait(gateway.initialize(
             devserver::options(std::make_shared<supabase::MemorySessionStore>())));
         QVERIFY(!gateway.userId());
@@ -122,29 +122,29 @@ private Q_SLOTS:
         QVERIFY(logged(u"FUNC user-init-currency ✓ ("_s));
 
         // A 2xx other than 200 is a failure with the function's message, or the generic one.
-        devserver::fault({{u"method"_s, u"POST"_s},
-                          {u"path_prefix"_s, u"/functions/v1/user-init-currency"_s},
-                          {u"status"_s, 201},
-                          {u"body"_s, QJsonObject{{u"message"_s, u"Group is full"_s}}},
-                          {u"count"_s, 1}});
+        QVERIFY(devserver::fault({{u"method"_s, u"POST"_s},
+                                  {u"path_prefix"_s, u"/functions/v1/user-init-currency"_s},
+                                  {u"status"_s, 201},
+                                  {u"body"_s, QJsonObject{{u"message"_s, u"Group is full"_s}}},
+                                  {u"count"_s, 1}}));
         QCOMPARE(errorTextOf(gateway.invokeFunction(u"user-init-currency"_s)),
                  u"Exception: Group is full"_s);
         QVERIFY(logged(u"FUNC user-init-currency ✗ status=201 Group is full ("_s));
 
-        devserver::fault({{u"method"_s, u"POST"_s},
-                          {u"path_prefix"_s, u"/functions/v1/user-init-currency"_s},
-                          {u"status"_s, 202},
-                          {u"body"_s, QJsonObject{}},
-                          {u"count"_s, 1}});
+        QVERIFY(devserver::fault({{u"method"_s, u"POST"_s},
+                                  {u"path_prefix"_s, u"/functions/v1/user-init-currency"_s},
+                                  {u"status"_s, 202},
+                                  {u"body"_s, QJsonObject{}},
+                                  {u"count"_s, 1}}));
         QCOMPARE(errorTextOf(gateway.invokeFunction(u"user-init-currency"_s)),
                  u"Exception: Function call failed (202)"_s);
 
         // Outside 2xx the client's FunctionException passes through unchanged.
-        devserver::fault({{u"method"_s, u"POST"_s},
-                          {u"path_prefix"_s, u"/functions/v1/user-init-currency"_s},
-                          {u"status"_s, 500},
-                          {u"body"_s, QJsonObject{}},
-                          {u"count"_s, 1}});
+        QVERIFY(devserver::fault({{u"method"_s, u"POST"_s},
+                                  {u"path_prefix"_s, u"/functions/v1/user-init-currency"_s},
+                                  {u"status"_s, 500},
+                                  {u"body"_s, QJsonObject{}},
+                                  {u"count"_s, 1}}));
         g_lines.clear();
         const QString error = errorTextOf(
             gateway.invokeFunction(u"user-init-currency"_s, OrderedParams{{u"x"_s, 1}}));

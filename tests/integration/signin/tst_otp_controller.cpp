@@ -1,5 +1,6 @@
 // The code step's controller against the local service: every verification outcome, resend,
 // and the account checks after sign-in.
+#include "shown_toasts.h"
 #include "signin_support.h"
 
 #include "controllers/auth_controller.h"
@@ -9,7 +10,6 @@
 #include "routes/app_pages.h"
 #include "services/client_context_service.h"
 #include "services/supabase_auth_service.h"
-#include "utils/app_toast.h"
 
 #include <QJsonArray>
 #include <QScopeGuard>
@@ -108,9 +108,9 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(bool, signedIn);
 
-        QVERIFY(signin_support::devSettings({{u"otp_ttl_seconds"_s, otpTtlSeconds}}));
+        QVERIFY(devserver::settings({{u"otp_ttl_seconds"_s, otpTtlSeconds}}));
         testing::awaitBlocking(SupabaseAuthService::instance().signInWithPhone(phone));
-        const QString live = signin_support::otp(phone);
+        const QString live = devserver::otp(phone);
         QCOMPARE(live.size(), 6);
         if (otpTtlSeconds < 5)
             QTest::qWait((otpTtlSeconds + 1) * 1000); // let the code run out
@@ -174,9 +174,9 @@ private Q_SLOTS:
         QFETCH(bool, staysSignedIn);
 
         testing::awaitBlocking(SupabaseAuthService::instance().signInWithPhone(phone));
-        const QString code = signin_support::otp(phone);
+        const QString code = devserver::otp(phone);
         QCOMPARE(code.size(), 6);
-        QVERIFY(signin_support::fault(
+        QVERIFY(devserver::fault(
             {{u"method"_s, method}, {u"path_prefix"_s, slowPath}, {u"delay_ms"_s, 1500}}));
         using Event = supabase::Auth::Event;
         QList<Event> authEvents;
@@ -191,7 +191,7 @@ private Q_SLOTS:
         controller->verifyOtp(code);
         QVERIFY(controller->isVerifying());
         // The slow request has reached the service: the step goes while it is answered.
-        QTRY_COMPARE(signin_support::pendingFaults(), 0);
+        QTRY_COMPARE(devserver::pendingFaults(), 0);
         delete controller;
 
         const auto sawEvent = [&authEvents](Event wanted) { return authEvents.contains(wanted); };
@@ -222,7 +222,7 @@ private Q_SLOTS:
         PendingOtpPhone::instance().set(kNamed);
         OtpController controller;
         controller.onInit();
-        testing::awaitBlocking(controller.verify(signin_support::otp(kNamed)));
+        testing::awaitBlocking(controller.verify(devserver::otp(kNamed)));
         QVERIFY(SupabaseService::instance().isLoggedIn());
         const auto reports = [] {
             QStringList triggers;
@@ -256,7 +256,7 @@ private Q_SLOTS:
         testing::awaitBlocking(controller.verify(u"12345"_s));
         QCOMPARE(controller.error(), u"Please enter the 6-digit code"_s);
         QVERIFY(!controller.isVerifying());
-        QVERIFY(signin_support::otp(kNamed).isEmpty());
+        QVERIFY(devserver::otp(kNamed).isEmpty());
         QCOMPARE(Navigator::instance().requestedRoute(), AppPages::kWelcome);
     }
 
@@ -266,7 +266,7 @@ private Q_SLOTS:
         PendingOtpPhone::instance().set(kNamed);
         OtpController controller;
         controller.onInit();
-        auto first = controller.verify(signin_support::otp(kNamed));
+        auto first = controller.verify(devserver::otp(kNamed));
         QVERIFY(controller.isVerifying());
         // Would fail with the 6-digit message if it were not ignored.
         testing::awaitBlocking(controller.verify(u"1"_s));
@@ -297,7 +297,7 @@ private Q_SLOTS:
 
     void resendRestartsCountdown()
     {
-        QVERIFY(signin_support::devSettings({{u"sms_resend_interval_seconds"_s, 0}}));
+        QVERIFY(devserver::settings({{u"sms_resend_interval_seconds"_s, 0}}));
         testing::awaitBlocking(SupabaseAuthService::instance().signInWithPhone(kNamed));
         PendingOtpPhone::instance().set(kNamed);
         OtpController controller;
@@ -310,20 +310,20 @@ private Q_SLOTS:
 
         runCountdownOut(controller);
         QCOMPARE(controller.countdownText(), u"00:00"_s);
-        const int toastsBefore = AppToast::instance().count();
+        QVERIFY(testing::dismissAllToasts());
         testing::awaitBlocking(controller.resend());
         QVERIFY(controller.error().isEmpty());
         QVERIFY(!controller.isResending());
         QCOMPARE(controller.countdown(), 60);
         QVERIFY(controller.isCountdownRunning());
-        QCOMPARE(AppToast::instance().count(), toastsBefore + 1);
-        const QModelIndex top = AppToast::instance().index(0);
-        QCOMPARE(top.data(AppToast::TitleRole).toString(), u"Code Sent"_s);
-        QCOMPARE(top.data(AppToast::MessageRole).toString(),
+        const auto toasts = testing::shownToasts();
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.first().title, u"Code Sent"_s);
+        QCOMPARE(toasts.first().message,
                  u"A new verification code has been sent to your WhatsApp"_s);
 
         // The new code signs in.
-        const QString secondCode = signin_support::otp(kNamed);
+        const QString secondCode = devserver::otp(kNamed);
         QCOMPARE(secondCode.size(), 6);
         testing::awaitBlocking(controller.verify(secondCode));
         QCOMPARE(Navigator::instance().requestedRoute(), AppPages::kHome);
@@ -345,7 +345,7 @@ private Q_SLOTS:
     {
         QFETCH(QJsonObject, settings);
         QFETCH(QString, error);
-        QVERIFY(signin_support::devSettings(settings));
+        QVERIFY(devserver::settings(settings));
         testing::awaitBlocking(SupabaseAuthService::instance().signInWithPhone(kNamed));
         PendingOtpPhone::instance().set(kNamed);
         OtpController controller;

@@ -13,8 +13,8 @@
 #include "utils/app_toast.h"
 
 #include "await_blocking.h"
-
-#include <supabase/http_client.h>
+#include "devserver_client.h"
+#include "shown_toasts.h"
 
 #include <QDesktopServices>
 #include <QJsonArray>
@@ -41,51 +41,12 @@ const QByteArray kServiceRoleKey =
     "b2xlIjoic2VydmljZV9yb2xlIiwiaWF0IjoxNzY1MDAwMDAwLCJleHAiOjIwODAwMDAwMDB9.1n42gD5gR1ljGiBl6SDu"
     "Ii_Yo_fjoYRg0YywjGK0fuY";
 
-supabase::HttpResponse call(const QByteArray &method, const QString &path,
-                            const QJsonObject &body = {}, const QByteArray &key = {})
-{
-    supabase::HttpClient http;
-    supabase::HttpRequest request;
-    request.method = method;
-    request.url = QUrl(AppSettings::instance().backendUrl() + path);
-    if (method != "GET" && method != "DELETE") {
-        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        request.setHeader("Content-Type", "application/json");
-    }
-    const QByteArray apiKey = key.isEmpty() ? AppSettings::instance().anonKey().toLatin1() : key;
-    request.setHeader("apikey", apiKey);
-    request.setHeader("Authorization", "Bearer " + apiKey);
-    return testing::awaitBlocking(http.send(request));
-}
-
 /// The windows row of `app_config`, changed as the service's operators would.
 void setUpdateConfig(const QJsonObject &changes)
 {
-    const auto response =
-        call("PATCH", u"/rest/v1/app_config?platform=eq.windows"_s, changes, kServiceRoleKey);
+    const auto response = devserver::call("PATCH", u"/rest/v1/app_config?platform=eq.windows"_s,
+                                          changes, kServiceRoleKey);
     QVERIFY2(response.status == 200 || response.status == 204, response.body.constData());
-}
-
-struct ShownToast
-{
-    int kind = -1;
-    QString title;
-    QString message;
-};
-
-QList<ShownToast> liveToasts()
-{
-    auto &model = AppToast::instance();
-    QList<ShownToast> result;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        const QModelIndex index = model.index(row);
-        if (model.data(index, AppToast::ClosingRole).toBool())
-            continue;
-        result.append({model.data(index, AppToast::KindRole).toInt(),
-                       model.data(index, AppToast::TitleRole).toString(),
-                       model.data(index, AppToast::MessageRole).toString()});
-    }
-    return result;
 }
 
 /// Records what the app asked the system to open, instead of opening it.
@@ -128,13 +89,13 @@ private Q_SLOTS:
 
     void init()
     {
-        QCOMPARE(call("POST", u"/dev/reset"_s).status, 204);
+        QVERIFY(devserver::reset());
         signOutQuietly();
         testing::awaitBlocking(StorageService::clearAll());
         AppInfo::instance().setPackageInfo(u"1.0.19"_s, u"19"_s);
         Navigator::instance().replaceAll(AppPages::kSplash);
         dismissDialog();
-        dismissToasts();
+        QVERIFY(testing::dismissAllToasts());
         m_urls.opened.clear();
     }
 
@@ -221,14 +182,11 @@ private Q_SLOTS:
 
     void failedUpdateCheckStillRoutes()
     {
-        QCOMPARE(call("POST", u"/dev/faults"_s,
-                      QJsonObject{{u"method"_s, u"GET"_s},
+        QVERIFY(devserver::fault({{u"method"_s, u"GET"_s},
                                   {u"path_prefix"_s, u"/rest/v1/app_config"_s},
                                   {u"status"_s, 503},
                                   {u"body"_s, QJsonObject{{u"message"_s, u"down"_s}}},
-                                  {u"count"_s, -1}})
-                     .status,
-                 201);
+                                  {u"count"_s, -1}}));
         QTest::ignoreMessage(QtDebugMsg,
                              QRegularExpression(u"^\\[Splash\\] Update check failed: .+"_s));
         runSplash();
@@ -274,7 +232,7 @@ private Q_SLOTS:
         QCOMPARE(cached.has_value(), !cachedName.isEmpty() || createRow);
         if (cached)
             QCOMPARE(cached->value(u"name"_s).toString(), cachedName);
-        QVERIFY(liveToasts().isEmpty());
+        QVERIFY(testing::shownToasts().isEmpty());
     }
 
     void deactivatedAccountIsSignedOut()
@@ -290,8 +248,8 @@ private Q_SLOTS:
         QVERIFY(!StorageService::getUserData());
         QVERIFY(!StorageService::contains(StorageService::kAdTodayCount));
 
-        QTRY_COMPARE(liveToasts().size(), 1);
-        const ShownToast toast = liveToasts().first();
+        QTRY_COMPARE(testing::shownToasts().size(), 1);
+        const testing::ShownToast toast = testing::shownToasts().first();
         QCOMPARE(toast.kind, int(AppToast::Error));
         QCOMPARE(toast.title, u"Account Deactivated"_s);
         const QString email = AppSettings::instance().supportEmail();
@@ -326,7 +284,7 @@ private Q_SLOTS:
         QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{AppPages::kWelcome});
         QTest::qWait(100);
         QCOMPARE(expired.count(), 0);
-        QVERIFY(liveToasts().isEmpty());
+        QVERIFY(testing::shownToasts().isEmpty());
     }
 
     void sessionEndingElsewhereSendsTheUserToSignIn()
@@ -342,7 +300,7 @@ private Q_SLOTS:
         QTRY_COMPARE(expired.count(), 1);
         QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{AppPages::kWelcome});
         QVERIFY(!StorageService::getUserData());
-        const auto toasts = liveToasts();
+        const auto toasts = testing::shownToasts();
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(toasts.first().title, u"Session Expired"_s);
         QCOMPARE(toasts.first().message, u"Your session has ended. Please sign in again."_s);
@@ -373,10 +331,7 @@ private:
     {
         auto &auth = SupabaseService::instance().client().auth();
         testing::awaitBlocking(auth.signInWithOtp(phone));
-        const auto response =
-            call("GET", u"/dev/otp?phone="_s + QString::fromLatin1(QUrl::toPercentEncoding(phone)));
-        const QString code =
-            QJsonDocument::fromJson(response.body).object().value(u"otp"_s).toString();
+        const QString code = devserver::otp(phone);
         QVERIFY(!code.isEmpty());
         testing::awaitBlocking(auth.verifyOtp(phone, code));
         QVERIFY(SupabaseService::instance().isLoggedIn());
@@ -395,14 +350,6 @@ private:
         if (QObject *dialog = SplashController::updateDialog()) {
             delete dialog;
         }
-    }
-
-    static void dismissToasts()
-    {
-        auto &model = AppToast::instance();
-        for (int row = 0; row < model.rowCount(); ++row)
-            model.dismiss(model.data(model.index(row), AppToast::ToastIdRole).toInt());
-        QTRY_COMPARE(model.count(), 0);
     }
 
     QTemporaryDir m_dataDir;

@@ -25,7 +25,7 @@ class AuthFlowsTest final : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { devserver::reset(); }
+    void init() { QVERIFY(devserver::reset()); }
     void signInWithTheSentCode();
     void wrongCodeIsOtpExpired();
     void refreshOnExpiry();
@@ -88,7 +88,7 @@ void AuthFlowsTest::wrongCodeIsOtpExpired()
 
 void AuthFlowsTest::refreshOnExpiry()
 {
-    devserver::settings({{u"access_token_ttl_seconds"_s, 5}});
+    QVERIFY(devserver::settings({{u"access_token_ttl_seconds"_s, 5}}));
     QTemporaryDir dir;
     const auto store = fileStore(dir);
     Client client(devserver::options(store));
@@ -136,7 +136,7 @@ void AuthFlowsTest::invalidatedRefreshTokenSignsOut()
 {
     QFETCH(bool, reuse);
     QFETCH(QString, error);
-    devserver::settings({{u"access_token_ttl_seconds"_s, 5}});
+    QVERIFY(devserver::settings({{u"access_token_ttl_seconds"_s, 5}}));
     QTemporaryDir dir;
     const auto store = fileStore(dir);
     Client client(devserver::options(store, false));

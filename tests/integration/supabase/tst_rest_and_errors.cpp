@@ -23,8 +23,8 @@ class RestAndErrorsTest final : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { devserver::reset(); }
-    void cleanup() { devserver::call("DELETE", "/dev/faults"); }
+    void init() { QVERIFY(devserver::reset()); }
+    void cleanup() { QVERIFY(devserver::clearFaults()); }
     void filtersOrderAndRanges();
     void updatesReturnRows();
     void connectionRefusedOnAClosedPort();
@@ -133,7 +133,7 @@ void RestAndErrorsTest::serviceFailureTexts_data()
                        {u"drop"_s, true},
                        {u"count"_s, 3}}
         << u"ClientException: Connection closed before full answer was received "
-           "(127.0.0.1:%1)"_s.arg(QUrl::fromEncoded(devserver::baseUrl()).port());
+           "(127.0.0.1:%1)"_s.arg(devserver::baseUrl().port());
 }
 
 void RestAndErrorsTest::serviceFailureTexts()
@@ -141,7 +141,7 @@ void RestAndErrorsTest::serviceFailureTexts()
     QFETCH(QJsonObject, fault);
     QFETCH(QString, expected);
     if (!fault.isEmpty())
-        devserver::fault(fault);
+        QVERIFY(devserver::fault(fault));
     Client client(devserver::options());
     QCOMPARE(
         devserver::failureOf(
@@ -159,11 +159,11 @@ void RestAndErrorsTest::functionErrorCarriesStatusAndDetails()
 
     wait(client.auth().initialize());
     devserver::signIn(client, u"+15555550101"_s);
-    devserver::fault({{u"method"_s, u"POST"_s},
-                      {u"path_prefix"_s, u"/functions/v1/user-init-currency"_s},
-                      {u"status"_s, 500},
-                      {u"body"_s, QJsonObject{}},
-                      {u"count"_s, 1}});
+    QVERIFY(devserver::fault({{u"method"_s, u"POST"_s},
+                              {u"path_prefix"_s, u"/functions/v1/user-init-currency"_s},
+                              {u"status"_s, 500},
+                              {u"body"_s, QJsonObject{}},
+                              {u"count"_s, 1}}));
     try {
         wait(client.invoke(u"user-init-currency"_s));
         QFAIL("no exception");

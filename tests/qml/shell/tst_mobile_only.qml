@@ -17,8 +17,7 @@ Item {
         when: windowShown
 
         function init() {
-            ShellTest.dismissToasts()
-            tryVerify(() => ShellTest.toasts().length === 0)
+            verify(ShellTest.dismissToasts())
             Navigator.replaceAll("/splash")
             tryCompare(stack, "busy", false)
         }

@@ -4,6 +4,8 @@
 #include "theme/theme_assets.h"
 #include "utils/app_toast.h"
 
+#include "shown_toasts.h"
+
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -48,27 +50,18 @@ public:
     {
         AppInfo::instance().setPackageInfo(version, build);
     }
-    /// The live toasts as {kind, title, message}, newest first.
+    /// The toasts on screen as {kind, title, message}, newest first.
     Q_INVOKABLE QVariantList toasts() const
     {
-        auto &model = AppToast::instance();
         QVariantList result;
-        for (int row = 0; row < model.rowCount(); ++row) {
-            const QModelIndex index = model.index(row);
-            result.append(
-                QVariantMap{{QStringLiteral("kind"), model.data(index, AppToast::KindRole)},
-                            {QStringLiteral("title"), model.data(index, AppToast::TitleRole)},
-                            {QStringLiteral("message"), model.data(index, AppToast::MessageRole)},
-                            {QStringLiteral("closing"), model.data(index, AppToast::ClosingRole)}});
-        }
+        for (const testing::ShownToast &toast : testing::shownToasts())
+            result.append(QVariantMap{{QStringLiteral("kind"), toast.kind},
+                                      {QStringLiteral("title"), toast.title},
+                                      {QStringLiteral("message"), toast.message}});
         return result;
     }
-    Q_INVOKABLE void dismissToasts()
-    {
-        auto &model = AppToast::instance();
-        for (int row = 0; row < model.rowCount(); ++row)
-            model.dismiss(model.data(model.index(row), AppToast::ToastIdRole).toInt());
-    }
+    /// Closes every toast; false when they did not all go.
+    Q_INVOKABLE bool dismissToasts() { return testing::dismissAllToasts(); }
 };
 
 class Setup final : public QObject

@@ -37,7 +37,7 @@ Item {
         when: windowShown
 
         function init() {
-            ShellTest.dismissToasts()
+            verify(ShellTest.dismissToasts())
             ShellTest.setUserData({ "user_id": "u1", "name": "Asha Verma", "email": "asha@example.com" })
             ShellTest.setStack(["/home"])
         }
@@ -47,10 +47,6 @@ Item {
             verify(shell)
             waitForRendering(shell)
             return shell
-        }
-
-        function liveToasts() {
-            return ShellTest.toasts().filter(toast => !toast.closing)
         }
 
         function test_layout() {
@@ -201,7 +197,7 @@ Item {
             verify(!shell.sidebar.controller.signingOut)
             compare(ShellTest.requestedRoutes(), ["/home", "/group-detail"])
             compare(ShellTest.userData().name, "Asha Verma")
-            compare(liveToasts().length, 0)
+            compare(ShellTest.toasts().length, 0)
         }
 
         function test_logoutConfirmed() {

@@ -19,12 +19,12 @@ public:
     Q_INVOKABLE bool reset() { return signin_support::freshStart(); }
     Q_INVOKABLE bool settings(const QVariantMap &changes)
     {
-        return signin_support::devSettings(QJsonObject::fromVariantMap(changes));
+        return devserver::settings(QJsonObject::fromVariantMap(changes));
     }
-    Q_INVOKABLE QString otp(const QString &phone) { return signin_support::otp(phone); }
+    Q_INVOKABLE QString otp(const QString &phone) { return devserver::otp(phone); }
     Q_INVOKABLE bool fault(const QVariantMap &spec)
     {
-        return signin_support::fault(QJsonObject::fromVariantMap(spec));
+        return devserver::fault(QJsonObject::fromVariantMap(spec));
     }
     /// Asks the service to send a code to `phone`, as the phone step does.
     Q_INVOKABLE bool sendCode(const QString &phone)

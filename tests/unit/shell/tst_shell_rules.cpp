@@ -6,6 +6,7 @@
 #include "utils/app_toast.h"
 
 #include "await_blocking.h"
+#include "shown_toasts.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -29,34 +30,6 @@ void setStack(const QStringList &names)
         navigator.push(names.at(i));
 }
 
-struct ShownToast
-{
-    int kind = -1;
-    QString title;
-    QString message;
-};
-
-QList<ShownToast> toasts()
-{
-    auto &model = AppToast::instance();
-    QList<ShownToast> result;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        const QModelIndex index = model.index(row);
-        result.append({model.data(index, AppToast::KindRole).toInt(),
-                       model.data(index, AppToast::TitleRole).toString(),
-                       model.data(index, AppToast::MessageRole).toString()});
-    }
-    return result;
-}
-
-void dismissAllToasts()
-{
-    auto &model = AppToast::instance();
-    for (int row = 0; row < model.rowCount(); ++row)
-        model.dismiss(model.data(model.index(row), AppToast::ToastIdRole).toInt());
-    QTRY_COMPARE(model.count(), 0);
-}
-
 const QJsonObject kAsha{{u"user_id"_s, u"11111111-1111-4111-8111-111111111111"_s},
                         {u"name"_s, u"Asha Verma"_s},
                         {u"email"_s, u"asha@example.com"_s}};
@@ -76,7 +49,7 @@ private Q_SLOTS:
 
     void init()
     {
-        dismissAllToasts();
+        QVERIFY(testing::dismissAllToasts());
         QVERIFY(awaitStore(StorageService::setUserData(kAsha)));
     }
 
@@ -195,7 +168,7 @@ private Q_SLOTS:
             u"Subscriptions are available on the mobile app"_s);
         QCOMPARE(Navigator::instance().requestedRouteNames(),
                  (QStringList{AppPages::kHome, AppPages::kGroupDetail}));
-        const auto shown = toasts();
+        const auto shown = testing::shownToasts();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().kind, int(AppToast::Info));
         QCOMPARE(shown.first().title, u"Desktop"_s);
@@ -288,13 +261,13 @@ private Q_SLOTS:
             QCOMPARE(expired.count(), 0);
             QCOMPARE(Navigator::instance().requestedRouteNames(), before);
             QCOMPARE(StorageService::getUserData(), std::optional<QJsonObject>(kAsha));
-            QVERIFY(toasts().isEmpty());
+            QVERIFY(testing::shownToasts().isEmpty());
             return;
         }
         QCOMPARE(expired.count(), 1);
         QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{AppPages::kWelcome});
         QVERIFY(!StorageService::getUserData());
-        const auto shown = toasts();
+        const auto shown = testing::shownToasts();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().kind, int(AppToast::Error));
         QCOMPARE(shown.first().title, u"Session Expired"_s);
@@ -303,7 +276,7 @@ private Q_SLOTS:
         // The next event finds the user on sign-in already: one toast only.
         listener.onAuthStateChanged(event, {});
         QCOMPARE(expired.count(), 1);
-        QCOMPARE(toasts().size(), 1);
+        QCOMPARE(testing::shownToasts().size(), 1);
     }
 
     void deliberateSignOutIsNotAnExpiredSession()
@@ -316,7 +289,7 @@ private Q_SLOTS:
             listener.onAuthStateChanged(Event::SignedOut, {});
         }
         QCOMPARE(expired.count(), 0);
-        QVERIFY(toasts().isEmpty());
+        QVERIFY(testing::shownToasts().isEmpty());
         listener.onAuthStateChanged(Event::SignedOut, {});
         QCOMPARE(expired.count(), 1);
     }

@@ -1,0 +1,98 @@
+#pragma once
+
+// The local service as tests reach it: its address and anonymous key, read the way the app reads
+// them (LUMIVAST_<KEY> in the environment, else the settings file named by LUMIVAST_SETTINGS,
+// both set by lumivast_add_test), and its development endpoints.
+
+#include "await_blocking.h"
+
+#include <supabase/http_client.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+namespace devserver {
+
+inline QString setting(const char *key)
+{
+    const QByteArray envName = "LUMIVAST_" + QByteArray(key).toUpper();
+    if (qEnvironmentVariableIsSet(envName.constData()))
+        return qEnvironmentVariable(envName.constData());
+    QFile file(qEnvironmentVariable("LUMIVAST_SETTINGS"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String(key)).toString();
+}
+
+inline QUrl baseUrl()
+{
+    return QUrl(setting("backend_url"));
+}
+
+inline QString anonKey()
+{
+    return setting("anon_key");
+}
+
+/// One request to the service with the anonymous key; `bearer` (a user's access token or another
+/// role's key) replaces the key in Authorization.
+inline supabase::HttpResponse call(const QByteArray &method, const QString &pathAndQuery,
+                                   const QJsonObject &body = {}, const QByteArray &bearer = {})
+{
+    supabase::HttpClient http;
+    supabase::HttpRequest request;
+    request.method = method;
+    request.url = QUrl(baseUrl().toString() + pathAndQuery);
+    if (method != "GET" && method != "DELETE") {
+        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        request.setHeader("Content-Type", "application/json");
+    }
+    const QByteArray key = anonKey().toLatin1();
+    request.setHeader("apikey", key);
+    request.setHeader("Authorization", "Bearer " + (bearer.isEmpty() ? key : bearer));
+    return testing::awaitBlocking(http.send(request));
+}
+
+/// Seed data, default settings, no faults, no codes sent.
+[[nodiscard]] inline bool reset()
+{
+    return call("POST", QStringLiteral("/dev/reset")).status == 204;
+}
+
+/// Changes the service's settings (time-to-live of tokens, rate limits…) until the next reset.
+[[nodiscard]] inline bool settings(const QJsonObject &changes)
+{
+    return call("POST", QStringLiteral("/dev/settings"), changes).status == 200;
+}
+
+/// Adds a fault for matching requests until the next reset or clearFaults().
+[[nodiscard]] inline bool fault(const QJsonObject &fault)
+{
+    return call("POST", QStringLiteral("/dev/faults"), fault).status == 201;
+}
+
+[[nodiscard]] inline bool clearFaults()
+{
+    return call("DELETE", QStringLiteral("/dev/faults")).status == 204;
+}
+
+/// How many added faults no request has met yet.
+inline qsizetype pendingFaults()
+{
+    return QJsonDocument::fromJson(call("GET", QStringLiteral("/dev/faults")).body).array().size();
+}
+
+/// The last code sent to `phone`; empty when none was sent.
+inline QString otp(const QString &phone)
+{
+    const auto response = call("GET", QStringLiteral("/dev/otp?phone=") +
+                                          QString::fromLatin1(QUrl::toPercentEncoding(phone)));
+    if (response.status != 200)
+        return {};
+    return QJsonDocument::fromJson(response.body).object().value(QStringLiteral("otp")).toString();
+}
+
+} // namespace devserver
