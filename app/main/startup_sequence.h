@@ -13,7 +13,8 @@ struct StartupStep
 {
     QString name;
     std::function<QCoro::Task<>()> run;
-    /// A step that is not awaited is started and left running; its failures are its own.
+    /// A step that is not awaited is started and left running; its failures are its own. The
+    /// sequence keeps a copy of `run` until that task ends, so `run` may capture.
     bool awaited = true;
 };
 

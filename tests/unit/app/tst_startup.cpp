@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 /// A coroutine that waits for a signal nobody sends: a step that never finishes.
@@ -59,20 +61,30 @@ private Q_SLOTS:
     void clientContextReportIsNotAwaited()
     {
         QStringList log;
-        StartupHooks hooks = recordingHooks(log);
         Never never;
         bool reportFinished = false;
-        hooks.reportClientContext = [&]() -> QCoro::Task<> {
-            log.append(u"context started"_qs);
-            co_await qCoro(&never, &Never::done);
-            reportFinished = true;
-        };
-        testing::awaitBlocking(StartupSequence(startupSteps(hooks)).run());
+        // Held only by the report's callable: tells whether some copy of it is still alive.
+        auto capture = std::make_shared<int>(0);
+        const std::weak_ptr<int> callableAlive = capture;
+        {
+            StartupHooks hooks = recordingHooks(log);
+            hooks.reportClientContext = [&log, &never, &reportFinished,
+                                         capture]() -> QCoro::Task<> {
+                log.append(u"context started"_qs);
+                co_await qCoro(&never, &Never::done);
+                ++*capture; // the closure is read again after resuming
+                reportFinished = true;
+            };
+            capture.reset();
+            testing::awaitBlocking(StartupSequence(startupSteps(hooks)).run());
+        } // the hooks, the steps and the sequence are gone; the report is still waiting
         QCOMPARE(log.last(), u"imageCache"_qs);
         QVERIFY(log.contains(u"context started"_qs));
         QVERIFY(!reportFinished);
+        QVERIFY(!callableAlive.expired());
         Q_EMIT never.done(); // the detached report still completes later
         QTRY_VERIFY(reportFinished);
+        QTRY_VERIFY(callableAlive.expired()); // and its callable is released once it ends
     }
 
     void aFailedStepStopsStartUpAndIsNamed()
