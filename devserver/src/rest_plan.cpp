@@ -103,7 +103,9 @@ const Column *Node::column(std::string_view name) const
 std::string Plan::param(std::optional<std::string> value)
 {
     params.push_back(std::move(value));
-    return "$" + std::to_string(params.size());
+    // A char, not "$": GCC 12 at -O2 and above reports a one-character literal put before a
+    // temporary std::string as an overlapping copy (-Wrestrict, GCC bug 105329).
+    return '$' + std::to_string(params.size());
 }
 
 std::unique_ptr<Node> Plan::tableNode(const Relation &rel, std::string source)
