@@ -1,5 +1,18 @@
 # Shared build helpers: strict warnings for our own code and one way to declare a test.
 
+# A tree built with sanitizers ("address,undefined") checks every target, ours and the test
+# programs; any finding ends the program, so the test that ran it fails.
+set(LUMIVAST_SANITIZE "" CACHE STRING "Sanitizers for every target of this build tree")
+set(LUMIVAST_TEST_ENV "")
+if(LUMIVAST_SANITIZE)
+  add_compile_options(-fsanitize=${LUMIVAST_SANITIZE} -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${LUMIVAST_SANITIZE})
+  # Leak checking is off: Qt keeps process-lifetime allocations it never frees.
+  list(APPEND LUMIVAST_TEST_ENV "ASAN_OPTIONS=detect_leaks=0"
+       "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+endif()
+
 function(lumivast_strict target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS
@@ -31,7 +44,7 @@ function(lumivast_add_test)
   set(cmd $<TARGET_FILE:${T_NAME}>)
   add_test(NAME ${T_NAME} COMMAND ${cmd})
   set(env "QT_QPA_PLATFORM=offscreen;LUMIVAST_SETTINGS=${LUMIVAST_BIN_DIR}/settings.json"
-          "LUMIVAST_SECRET_STORE=file;QT_QUICK_BACKEND=software")
+          "LUMIVAST_SECRET_STORE=file;QT_QUICK_BACKEND=software" ${LUMIVAST_TEST_ENV})
   if(T_DEVSERVER)
     set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED devserver RESOURCE_LOCK devserver)
     list(APPEND T_LABELS integration)
