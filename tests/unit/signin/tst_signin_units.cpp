@@ -10,6 +10,8 @@
 #include "utils/country_table.h"
 #include "utils/phone_number.h"
 
+#include "shown_toasts.h"
+
 #include <supabase/exceptions.h>
 
 #include <QAbstractItemModelTester>
@@ -238,12 +240,12 @@ private Q_SLOTS:
         controller.updatePhone(u"IN"_s, u"+91"_s, u"9876543210"_s);
         QCOMPARE(controller.fullPhone(), u"+919876543210"_s);
         QSignalSpy sent(&controller, &AuthController::codeSent);
-        const int toasts = AppToast::instance().count();
+        QVERIFY(testing::dismissAllToasts());
         controller.sendOtp();
-        QCOMPARE(AppToast::instance().count(), toasts + 1);
-        const QModelIndex top = AppToast::instance().index(0);
-        QCOMPARE(top.data(AppToast::KindRole).toInt(), int(AppToast::Warning));
-        QCOMPARE(top.data(AppToast::MessageRole).toString(), AuthController::kTermsMessage);
+        const auto toasts = testing::shownToasts();
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.first().kind, int(AppToast::Warning));
+        QCOMPARE(toasts.first().message, AuthController::kTermsMessage);
         QVERIFY(!controller.isLoading());
         QVERIFY(controller.error().isEmpty());
         QCOMPARE(sent.count(), 0);
