@@ -31,11 +31,15 @@ const QString kName = u"Priya Nair"_s;
 
 /// Every message printed while the test runs, at any level, with its category.
 QList<std::pair<QString, QString>> printed;
+/// Categories of the debug and info messages among them.
+QStringList chattyCategories;
 QtMessageHandler forward = nullptr;
 
 void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     printed.append({QString::fromLatin1(context.category), message});
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        chattyCategories.append(QString::fromLatin1(context.category));
     if (type != QtDebugMsg)
         forward(type, context, message);
 }
@@ -150,8 +154,16 @@ private Q_SLOTS:
     void nothingPersonalWasPrinted()
     {
         QVERIFY2(!m_userId.isEmpty() && !m_code.isEmpty(), "the journey did not sign in");
+#ifdef QT_NO_DEBUG_OUTPUT
+        // Optimised builds compile the diagnostic lines out: ours print nothing below a warning.
+        for (const QString &category : std::as_const(chattyCategories)) {
+            QVERIFY2(!category.startsWith(u"lumivast."_s) && category != u"supabase"_s,
+                     qPrintable(category));
+        }
+#else
         // The capture works: the code step's own lines are there, in redacted form.
         QVERIFY(printed.contains({u"lumivast.otp"_s, u"[OTP] OTP screen for: …01"_s}));
+#endif
         const QStringList secrets{kNewPhone, kNewPhone.mid(3), kName, m_userId, u"eyJ"_s};
         QStringList leaks;
         for (const auto &[category, line] : std::as_const(printed)) {
@@ -181,7 +193,10 @@ private:
     }
 
     /// Lets transitions finish before a picture is taken.
-    static void settle() { QTest::qWait(600); }
+    static void settle()
+    {
+        QTest::qWait(600);
+    }
 
     static void screenshot(QQuickView &view, const QString &name)
     {
