@@ -41,10 +41,17 @@ class Codes(DevserverTestCase):
         self.assertIn(f"[otp] code for {BEN[1]} via sms: {code}", text)
         # Request text cannot forge log lines.
         call("GET", "/rest/v1/x%0A2099-01-01T00:00:00Z%20[otp]%20forged%FF")
-        with open(log, encoding="utf-8", errors="replace") as f:
-            text = f.read()
+        # The server writes a request's line after its answer has gone out: wait for it.
+        escaped = "x\\x0a2099-01-01T00:00:00Z [otp] forged\\xff"
+        deadline = time.monotonic() + 5
+        while True:
+            with open(log, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            if escaped in text or time.monotonic() > deadline:
+                break
+            time.sleep(0.05)
         self.assertNotIn("\n2099-01-01T00:00:00Z [otp] forged", text)
-        self.assertIn("x\\x0a2099-01-01T00:00:00Z [otp] forged\\xff", text)
+        self.assertIn(escaped, text)
 
 
 class Reset(DevserverTestCase):
