@@ -51,9 +51,11 @@ Row {
         width: row.width - box.width - row.spacing
         height: words.implicitHeight
 
+        // A larger target for the mouse; keyboard and screen readers use the check box itself.
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
+            Accessible.ignored: true
             onClicked: row.toggled(!row.accepted)
         }
 

@@ -22,10 +22,12 @@ Item {
         transformOrigin: Item.Center
     }
 
+    // Only the press: the control a keyboard or screen reader reaches is the Pressable around it.
     MouseArea {
         id: area
         anchors.fill: parent
         enabled: tap.enabled
+        Accessible.ignored: true
         cursorShape: Qt.PointingHandCursor
         onClicked: {
             tap.clicked()
