@@ -1,5 +1,7 @@
 #include "widgets/effects/radial_glow.h"
 
+#include "widgets/effects/downscaled_texture.h"
+
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -26,10 +28,7 @@ void RadialGlow::geometryChange(const QRectF &newGeometry, const QRectF &oldGeom
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() == oldGeometry.size())
         return;
-    const auto scaled = [](qreal extent) {
-        return std::max(1, static_cast<int>(std::ceil(extent / kDownscale)));
-    };
-    setTextureSize(QSize(scaled(newGeometry.width()), scaled(newGeometry.height())));
+    setTextureSize(downscaledTextureSize(newGeometry.size(), kDownscale));
     update();
 }
 

@@ -1,5 +1,7 @@
 #include "widgets/effects/soft_glow.h"
 
+#include "widgets/effects/downscaled_texture.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -105,10 +107,7 @@ void SoftGlow::geometryChange(const QRectF &newGeometry, const QRectF &oldGeomet
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() == oldGeometry.size())
         return;
-    const auto scaled = [](qreal extent) {
-        return std::max(1, static_cast<int>(std::ceil(extent / kDownscale)));
-    };
-    setTextureSize(QSize(scaled(newGeometry.width()), scaled(newGeometry.height())));
+    setTextureSize(downscaledTextureSize(newGeometry.size(), kDownscale));
     invalidate();
 }
 
