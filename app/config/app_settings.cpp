@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QJsonValue>
 
 namespace {
 
@@ -50,6 +51,22 @@ QString AppSettings::value(const QString &key) const
     if (qEnvironmentVariableIsSet(envName.constData()))
         return qEnvironmentVariable(envName.constData());
     return m_values.value(key).toString();
+}
+
+qint64 AppSettings::imageDiskCacheBytes() const
+{
+    constexpr qint64 kDefaultMegabytes = 500;
+    const QString key = QStringLiteral("image_disk_cache_mb");
+    const QJsonValue stored = m_values.value(key);
+    bool ok = false;
+    qint64 megabytes = value(key).toLongLong(&ok);
+    if (!ok && stored.isDouble()) {
+        megabytes = stored.toInteger();
+        ok = true;
+    }
+    if (!ok || megabytes <= 0)
+        megabytes = kDefaultMegabytes;
+    return megabytes * 1000 * 1000;
 }
 
 QVariantMap AppSettings::pushOptions() const

@@ -24,6 +24,9 @@ public:
     }
     [[nodiscard]] QString mediaAppToken() const { return value(QStringLiteral("media_app_token")); }
     [[nodiscard]] QString supportEmail() const { return value(QStringLiteral("support_email")); }
+    /// The bound of downloaded pictures on disk: "image_disk_cache_mb" (a number), 500 MB when
+    /// absent or not a positive number.
+    [[nodiscard]] qint64 imageDiskCacheBytes() const;
     /// The push-messaging project's options (api_key, app_id, project_id, ...).
     [[nodiscard]] QVariantMap pushOptions() const;
 
