@@ -3,6 +3,7 @@
 #include "main/app_startup.h"
 #include "main/auth_state_listener.h"
 #include "main/focus_dismiss_filter.h"
+#include "services/media_image_provider.h"
 
 #include <engine/app_entry.h>
 
@@ -73,6 +74,8 @@ extern "C" Q_DECL_EXPORT bool lumivast_app_main(const engine::AppEntryContext *c
         return false;
     // One dark look whatever the system says; the Basic style takes our palette as given.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // Before the engine loads anything: every picture goes through the one cache.
+    MediaImageProvider::install(context->engine);
     AppRuntime::set(context->engine, context->window, context->messenger, context->arguments);
     AppRuntime::setLaterArgumentsWatch(context->watchLaterArguments);
     [[maybe_unused]] auto running = start(*context);

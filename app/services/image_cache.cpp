@@ -8,14 +8,40 @@ ImageCache &ImageCache::instance()
 
 void ImageCache::setLimits(int maxEntries, qint64 maxBytes)
 {
+    QMutexLocker lock(&m_mutex);
     m_maxEntries = qMax(0, maxEntries);
     m_maxBytes = qMax<qint64>(0, maxBytes);
     evict();
 }
 
+int ImageCache::maxEntries() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_maxEntries;
+}
+
+qint64 ImageCache::maxBytes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_maxBytes;
+}
+
+int ImageCache::count() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_entries.size());
+}
+
+qint64 ImageCache::bytes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_bytes;
+}
+
 void ImageCache::insert(const QString &key, const QImage &image)
 {
-    remove(key);
+    QMutexLocker lock(&m_mutex);
+    removeLocked(key);
     // An image larger than the whole budget would only push everything else out.
     if (image.isNull() || image.sizeInBytes() > m_maxBytes || m_maxEntries == 0)
         return;
@@ -27,6 +53,7 @@ void ImageCache::insert(const QString &key, const QImage &image)
 
 QImage ImageCache::find(const QString &key)
 {
+    QMutexLocker lock(&m_mutex);
     const auto it = m_entries.constFind(key);
     if (it == m_entries.cend())
         return {};
@@ -35,6 +62,12 @@ QImage ImageCache::find(const QString &key)
 }
 
 void ImageCache::remove(const QString &key)
+{
+    QMutexLocker lock(&m_mutex);
+    removeLocked(key);
+}
+
+void ImageCache::removeLocked(const QString &key)
 {
     const auto it = m_entries.find(key);
     if (it == m_entries.end())
@@ -46,6 +79,7 @@ void ImageCache::remove(const QString &key)
 
 void ImageCache::clear()
 {
+    QMutexLocker lock(&m_mutex);
     m_order.clear();
     m_entries.clear();
     m_bytes = 0;
@@ -54,5 +88,5 @@ void ImageCache::clear()
 void ImageCache::evict()
 {
     while (!m_order.empty() && (int(m_entries.size()) > m_maxEntries || m_bytes > m_maxBytes))
-        remove(m_order.back().key);
+        removeLocked(m_order.back().key);
 }

@@ -2,20 +2,22 @@
 
 #include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QString>
 
 #include <list>
 
 /// The in-memory cache of decoded images, bounded by entry count and by bytes; the least
-/// recently used image goes first.
+/// recently used image goes first. Safe to use from any thread: pictures are decoded on the QML
+/// engine's loading threads.
 class ImageCache final
 {
 public:
     [[nodiscard]] static ImageCache &instance();
 
     void setLimits(int maxEntries, qint64 maxBytes);
-    [[nodiscard]] int maxEntries() const { return m_maxEntries; }
-    [[nodiscard]] qint64 maxBytes() const { return m_maxBytes; }
+    [[nodiscard]] int maxEntries() const;
+    [[nodiscard]] qint64 maxBytes() const;
 
     void insert(const QString &key, const QImage &image);
     /// A null image when absent; a hit makes the entry the most recently used.
@@ -23,8 +25,8 @@ public:
     void remove(const QString &key);
     void clear();
 
-    [[nodiscard]] int count() const { return int(m_entries.size()); }
-    [[nodiscard]] qint64 bytes() const { return m_bytes; }
+    [[nodiscard]] int count() const;
+    [[nodiscard]] qint64 bytes() const;
 
 private:
     struct Entry
@@ -32,7 +34,10 @@ private:
         QString key;
         QImage image;
     };
+    void removeLocked(const QString &key);
     void evict();
+
+    mutable QMutex m_mutex;
 
     std::list<Entry> m_order; // front = most recently used
     QHash<QString, std::list<Entry>::iterator> m_entries;

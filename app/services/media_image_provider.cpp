@@ -1,0 +1,171 @@
+#include "services/media_image_provider.h"
+
+#include "services/image_cache.h"
+#include "services/media_network.h"
+#include "utils/helpers.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QNetworkReply>
+#include <QThreadPool>
+#include <QThreadStorage>
+
+#include <memory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMediaCache)
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+/// Downloads stay on the loading thread that asked; each such thread gets one manager, which
+/// goes with the thread.
+MediaNetworkAccessManager *threadManager()
+{
+    static QThreadStorage<MediaNetworkAccessManager *> managers;
+    if (!managers.hasLocalData())
+        managers.setLocalData(new MediaNetworkAccessManager);
+    return managers.localData();
+}
+
+QString memoryKey(const QUrl &url, QSize size)
+{
+    return Helpers::getCacheKey(url.toString()) + u'#' + QString::number(size.width()) + u'x' +
+           QString::number(size.height());
+}
+
+class MediaImageResponse final : public QQuickImageResponse
+{
+public:
+    MediaImageResponse(const QUrl &url, QSize requested)
+        : m_shared(std::make_shared<Shared>()), m_requested(requested),
+          m_key(memoryKey(url, requested))
+    {
+        m_shared->response = this;
+        if (const QImage image = ImageCache::instance().find(m_key); !image.isNull()) {
+            m_image = image;
+            QMetaObject::invokeMethod(this, &QQuickImageResponse::finished, Qt::QueuedConnection);
+            return;
+        }
+        QNetworkReply *reply = threadManager()->get(QNetworkRequest(url));
+        reply->setParent(this);
+        connect(reply, &QNetworkReply::finished, this, [this, reply] { downloaded(reply); });
+    }
+
+    ~MediaImageResponse() override
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->response = nullptr;
+    }
+
+    [[nodiscard]] QQuickTextureFactory *textureFactory() const override
+    {
+        return QQuickTextureFactory::textureFactoryForImage(m_image);
+    }
+    [[nodiscard]] QString errorString() const override { return m_error; }
+
+private:
+    /// The response may go while a worker decodes; the worker delivers only to a live one.
+    struct Shared
+    {
+        QMutex mutex;
+        MediaImageResponse *response = nullptr;
+    };
+
+    void downloaded(QNetworkReply *reply)
+    {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            m_error = reply->errorString();
+            Q_EMIT finished();
+            return;
+        }
+        QThreadPool::globalInstance()->start(
+            [shared = m_shared, bytes = reply->readAll(), requested = m_requested, key = m_key] {
+                QString error;
+                const QImage image = MediaImageProvider::decode(bytes, requested, &error);
+                if (!image.isNull())
+                    ImageCache::instance().insert(key, image);
+                QMutexLocker lock(&shared->mutex);
+                if (!shared->response)
+                    return;
+                shared->response->m_image = image;
+                shared->response->m_error = error;
+                Q_EMIT shared->response->finished();
+            });
+    }
+
+    std::shared_ptr<Shared> m_shared;
+    QSize m_requested;
+    QString m_key;
+    QImage m_image;
+    QString m_error;
+};
+
+} // namespace
+
+void MediaImageProvider::install(QQmlEngine *engine)
+{
+    engine->setNetworkAccessManagerFactory(new MediaNetworkAccessManagerFactory);
+    engine->addImageProvider(QLatin1String(kProviderId), new MediaImageProvider);
+}
+
+QString MediaImageProvider::sourceFor(const QString &url)
+{
+    if (url.isEmpty())
+        return {};
+    // Base64url keeps the address's own "?" and "%" out of the image source's parsing.
+    return u"image://"_s + QLatin1String(kProviderId) + u'/' +
+           QString::fromLatin1(url.toUtf8().toBase64(QByteArray::Base64UrlEncoding |
+                                                     QByteArray::OmitTrailingEquals));
+}
+
+QImage MediaImageProvider::decode(const QByteArray &bytes, QSize requested, QString *error)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (size.isValid() && (requested.width() > 0 || requested.height() > 0)) {
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        if (turned)
+            size.transpose();
+        const double scaleX = requested.width() > 0 ? double(requested.width()) / size.width() : 0;
+        const double scaleY =
+            requested.height() > 0 ? double(requested.height()) / size.height() : 0;
+        const double scale = qMax(scaleX, scaleY);
+        if (scale < 1.0) {
+            QSize scaled(qMax(1, qRound(size.width() * scale)),
+                         qMax(1, qRound(size.height() * scale)));
+            if (turned)
+                scaled.transpose(); // the reader scales before it turns
+            reader.setScaledSize(scaled);
+        }
+    }
+    QImage image = reader.read();
+    if (image.isNull() && error)
+        *error = reader.errorString();
+    return image;
+}
+
+QQuickImageResponse *MediaImageProvider::requestImageResponse(const QString &id,
+                                                              const QSize &requestedSize)
+{
+    const QByteArray decoded = QByteArray::fromBase64(
+        id.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    return new MediaImageResponse(QUrl(QString::fromUtf8(decoded)), requestedSize);
+}
+
+MediaImagesQml *MediaImagesQml::create(QQmlEngine *, QJSEngine *)
+{
+    return new MediaImagesQml;
+}
+
+QString MediaImagesQml::source(const QString &url) const
+{
+    return MediaImageProvider::sourceFor(url);
+}
