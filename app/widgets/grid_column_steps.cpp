@@ -31,6 +31,22 @@ GridColumnSteps::GridColumnSteps(QList<int> steps, int initialColumns, QObject *
     m_stepIndex = initial >= 0 ? initial : 1;
 }
 
+bool GridColumnSteps::configure(const QList<int> &steps, int initialColumns)
+{
+    if (steps.size() < 2)
+        return false;
+    const int before = columnCount();
+    m_steps = steps;
+    const qsizetype initial = m_steps.indexOf(initialColumns);
+    m_stepIndex = initial >= 0 ? initial : 1;
+    m_pointers.clear();
+    m_baseline.reset();
+    m_wheelRemainder = 0;
+    if (columnCount() != before)
+        Q_EMIT columnCountChanged();
+    return true;
+}
+
 void GridColumnSteps::pointerDown(int id, QPointF position)
 {
     const auto known = std::find_if(m_pointers.begin(), m_pointers.end(),

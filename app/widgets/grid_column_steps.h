@@ -34,6 +34,10 @@ public:
     explicit GridColumnSteps(QObject *parent = nullptr);
     GridColumnSteps(QList<int> steps, int initialColumns, QObject *parent = nullptr);
 
+    /// Replaces the steps and starts again at `initialColumns` as the constructor does; false
+    /// (and nothing changes) when there are fewer than two steps.
+    Q_INVOKABLE bool configure(const QList<int> &steps, int initialColumns);
+
     [[nodiscard]] int columnCount() const { return m_steps.at(m_stepIndex); }
 
     /// Touch points, by id, in the grid's coordinates. Moves of a point that is not down are

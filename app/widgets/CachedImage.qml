@@ -1,0 +1,60 @@
+import QtQuick
+import Lumivast
+
+// Any picture of the service, by media path or address, through the one picture cache.
+//   url: the media path or address; "" (or a picture that fails) shows the broken-picture box,
+//        "" without any request.
+//   fit: Image.PreserveAspectCrop (cover, the default) or Image.PreserveAspectFit (contain).
+//   status (read-only): Image.Null, Loading, Ready or Error.
+// Decoded at the box's size on the device, never larger; decorative to a screen reader (the
+// control around it carries the name).
+Item {
+    id: root
+
+    property string url
+    property int fit: Image.PreserveAspectCrop
+    readonly property string resolved: Helpers.getImageUrl(root.url)
+    readonly property int status: root.resolved === "" ? Image.Error : picture.status
+
+    clip: true
+    Accessible.ignored: true
+
+    Image {
+        id: picture
+        objectName: "picture"
+
+        readonly property real scale: Screen.devicePixelRatio
+        readonly property bool sized: root.width > 0 && root.height > 0
+
+        anchors.fill: parent
+        asynchronous: true
+        // The decoded copy lives in the shared picture cache; the item keeps none of its own.
+        cache: false
+        fillMode: root.fit
+        // An item without a size yet would ask for the full picture.
+        sourceSize: Qt.size(Math.ceil(root.width * picture.scale),
+                            Math.ceil(root.height * picture.scale))
+        source: picture.sized ? MediaImages.source(root.resolved) : ""
+    }
+
+    ShimmerBox {
+        anchors.fill: parent
+        radius: 0
+        visible: root.resolved !== "" && picture.status !== Image.Ready
+                 && picture.status !== Image.Error
+    }
+
+    Rectangle {
+        objectName: "brokenPicture"
+        anchors.fill: parent
+        visible: root.status === Image.Error
+        color: AppTheme.zide.shimmerBase
+
+        Icon {
+            anchors.centerIn: parent
+            name: "broken_image"
+            size: Math.max(12, Math.min(32, Math.min(root.width, root.height) / 3))
+            color: AppTheme.textSecondary
+        }
+    }
+}
