@@ -13,7 +13,9 @@ template<typename Key, typename Value>
 class LruCache final
 {
 public:
-    explicit LruCache(int capacity) : m_capacity(capacity) {}
+    explicit LruCache(int capacity)
+        : m_capacity(capacity)
+    {}
 
     void put(const Key &key, const Value &value)
     {

@@ -19,14 +19,15 @@ using namespace Qt::Literals::StringLiterals;
 
 MediaDiskCache &MediaDiskCache::instance()
 {
-    static MediaDiskCache cache(
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/media"_s,
-        AppSettings::instance().imageDiskCacheBytes());
+    static MediaDiskCache cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                                    u"/media"_s,
+                                AppSettings::instance().imageDiskCacheBytes());
     return cache;
 }
 
 MediaDiskCache::MediaDiskCache(const QString &directory, qint64 maxBytes)
-    : m_directory(directory), m_maxBytes(qMax<qint64>(0, maxBytes))
+    : m_directory(directory)
+    , m_maxBytes(qMax<qint64>(0, maxBytes))
 {
     QDir dir(directory);
     if (!dir.mkpath(u"."_s))

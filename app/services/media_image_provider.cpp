@@ -40,8 +40,9 @@ class MediaImageResponse final : public QQuickImageResponse
 {
 public:
     MediaImageResponse(const QUrl &url, QSize requested)
-        : m_shared(std::make_shared<Shared>()), m_requested(requested),
-          m_key(memoryKey(url, requested))
+        : m_shared(std::make_shared<Shared>())
+        , m_requested(requested)
+        , m_key(memoryKey(url, requested))
     {
         m_shared->response = this;
         if (const QImage image = ImageCache::instance().find(m_key); !image.isNull()) {

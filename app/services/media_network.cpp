@@ -27,8 +27,7 @@ public:
         QByteArray data;
     };
     struct Joined
-    {
-    };
+    {};
     struct Started
     {
         quint64 generation;
@@ -100,7 +99,8 @@ bool isMediaAddress(const QUrl &url)
 } // namespace
 
 MediaReply::MediaReply(const QNetworkRequest &request, const QString &key, QObject *parent)
-    : QNetworkReply(parent), m_key(key)
+    : QNetworkReply(parent)
+    , m_key(key)
 {
     setRequest(request);
     setUrl(request.url());
@@ -158,8 +158,7 @@ qint64 MediaReply::readData(char *data, qint64 maxSize)
 
 MediaNetworkAccessManager::MediaNetworkAccessManager(QObject *parent)
     : QNetworkAccessManager(parent)
-{
-}
+{}
 
 QNetworkReply *MediaNetworkAccessManager::createRequest(Operation op,
                                                         const QNetworkRequest &request,
