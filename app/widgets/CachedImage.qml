@@ -23,7 +23,7 @@ Item {
         id: picture
         objectName: "picture"
 
-        readonly property real scale: Screen.devicePixelRatio
+        readonly property real ratio: Screen.devicePixelRatio
         readonly property bool sized: root.width > 0 && root.height > 0
 
         anchors.fill: parent
@@ -32,8 +32,8 @@ Item {
         cache: false
         fillMode: root.fit
         // An item without a size yet would ask for the full picture.
-        sourceSize: Qt.size(Math.ceil(root.width * picture.scale),
-                            Math.ceil(root.height * picture.scale))
+        sourceSize: Qt.size(Math.ceil(root.width * picture.ratio),
+                            Math.ceil(root.height * picture.ratio))
         source: picture.sized ? MediaImages.source(root.resolved) : ""
     }
 

@@ -58,11 +58,16 @@ FocusScope {
         }
     }
 
-    WheelHandler {
-        target: null
-        acceptedModifiers: Qt.ControlModifier
-        onWheel: event => {
-            event.accepted = columnSteps.wheel(event.angleDelta.y, event.modifiers)
+    // Above the grid as well, so Ctrl + wheel never scrolls it.
+    Item {
+        anchors.fill: parent
+
+        WheelHandler {
+            target: null
+            acceptedModifiers: Qt.ControlModifier
+            onWheel: event => {
+                event.accepted = columnSteps.wheel(event.angleDelta.y, event.modifiers)
+            }
         }
     }
 }

@@ -31,12 +31,20 @@ GridColumnSteps::GridColumnSteps(QList<int> steps, int initialColumns, QObject *
     m_stepIndex = initial >= 0 ? initial : 1;
 }
 
-bool GridColumnSteps::configure(const QList<int> &steps, int initialColumns)
+bool GridColumnSteps::configure(const QVariantList &steps, int initialColumns)
 {
-    if (steps.size() < 2)
+    QList<int> counts;
+    for (const QVariant &step : steps) {
+        bool ok = false;
+        const int count = step.toInt(&ok);
+        if (!ok)
+            return false;
+        counts.append(count);
+    }
+    if (counts.size() < 2)
         return false;
     const int before = columnCount();
-    m_steps = steps;
+    m_steps = counts;
     const qsizetype initial = m_steps.indexOf(initialColumns);
     m_stepIndex = initial >= 0 ? initial : 1;
     m_pointers.clear();

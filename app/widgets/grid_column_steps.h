@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
@@ -35,8 +36,8 @@ public:
     GridColumnSteps(QList<int> steps, int initialColumns, QObject *parent = nullptr);
 
     /// Replaces the steps and starts again at `initialColumns` as the constructor does; false
-    /// (and nothing changes) when there are fewer than two steps.
-    Q_INVOKABLE bool configure(const QList<int> &steps, int initialColumns);
+    /// (and nothing changes) when there are fewer than two steps or one is not a whole number.
+    Q_INVOKABLE bool configure(const QVariantList &steps, int initialColumns);
 
     [[nodiscard]] int columnCount() const { return m_steps.at(m_stepIndex); }
 

@@ -1,0 +1,180 @@
+#include "config/app_settings.h"
+#include "services/media_disk_cache.h"
+#include "services/media_network.h"
+#include "utils/helpers.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kThumb = u"demo/thumbs/photo-1.jpg"_s;
+const QString kPhoto = u"demo/photo-2.jpg"_s;
+
+/// The address of `path` signed as if it were `offset` seconds from now: each offset gives a
+/// different signature.
+QString signedUrl(const QString &path, qint64 offset)
+{
+    const AppSettings &settings = AppSettings::instance();
+    return Helpers::getImageUrl(path, settings.backendUrl(), settings.mediaSigningSecret(),
+                                QDateTime::currentSecsSinceEpoch() + offset);
+}
+
+/// How many answered GETs of `/media/<path>` the service has logged.
+int downloadsLogged(const QString &path)
+{
+    QFile log(qEnvironmentVariable("LUMIVAST_DEVSERVER_STATE_DIR") + u"/devserver.log"_s);
+    if (!log.open(QIODevice::ReadOnly))
+        return -1;
+    const QString text = QString::fromUtf8(log.readAll());
+    return int(text.count(u"[http] GET /media/"_s + path + u" 200"_s));
+}
+
+/// The service writes a request's line after its answer: wait for `expected`, then a little
+/// longer so that a surplus download would show too.
+int downloadsAfter(const QString &path, int before, int expected)
+{
+    // A timeout shows as a count below the expected one.
+    (void)QTest::qWaitFor([&] { return downloadsLogged(path) - before >= expected; }, 5000);
+    QTest::qWait(300);
+    return downloadsLogged(path) - before;
+}
+
+QByteArray finishedBody(QNetworkReply *reply)
+{
+    if (!reply->isFinished()) {
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!finished.wait(15000))
+            return {};
+    }
+    return reply->readAll();
+}
+
+} // namespace
+
+class TestMediaNetwork final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(!AppSettings::instance().backendUrl().isEmpty());
+        // The service makes its demo pictures in the background on its first start.
+        QTRY_VERIFY_WITH_TIMEOUT(mediaReady(kThumb) && mediaReady(kPhoto), 60000);
+    }
+
+    void init() { MediaDiskCache::instance().clear(); }
+
+    void aPictureSignedAgainIsNotDownloadedAgain()
+    {
+        MediaNetworkAccessManager manager;
+        const int before = downloadsLogged(kThumb);
+        std::unique_ptr<QNetworkReply> first(manager.get(QNetworkRequest(signedUrl(kThumb, 0))));
+        const QByteArray firstBody = finishedBody(first.get());
+        QCOMPARE(first->error(), QNetworkReply::NoError);
+        QVERIFY(firstBody.startsWith("\xFF\xD8"));
+
+        // Another expiry, another signature, the same cache key.
+        const QString resigned = signedUrl(kThumb, 3600);
+        QVERIFY(resigned != first->url().toString());
+        std::unique_ptr<QNetworkReply> second(manager.get(QNetworkRequest(resigned)));
+        QCOMPARE(finishedBody(second.get()), firstBody);
+        QCOMPARE(second->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+
+        // A manager of another loading thread finds it too.
+        MediaNetworkAccessManager other;
+        std::unique_ptr<QNetworkReply> third(other.get(QNetworkRequest(signedUrl(kThumb, 60))));
+        QCOMPARE(finishedBody(third.get()), firstBody);
+
+        QCOMPARE(downloadsAfter(kThumb, before, 1), 1);
+    }
+
+    void requestsInFlightForOneKeyShareOneDownload()
+    {
+        const int before = downloadsLogged(kPhoto);
+        MediaNetworkAccessManager manager;
+        std::unique_ptr<QNetworkReply> a(manager.get(QNetworkRequest(signedUrl(kPhoto, 0))));
+        std::unique_ptr<QNetworkReply> b(manager.get(QNetworkRequest(signedUrl(kPhoto, 10))));
+
+        // And one from a manager on another thread, as the engine's loader threads have.
+        QThread thread;
+        thread.start();
+        QByteArray fromThread;
+        QNetworkReply::NetworkError threadError = QNetworkReply::UnknownNetworkError;
+        auto *remote = new MediaNetworkAccessManager;
+        remote->moveToThread(&thread);
+        QMetaObject::invokeMethod(
+            remote,
+            [remote, &fromThread, &threadError] {
+                QNetworkReply *reply = remote->get(QNetworkRequest(signedUrl(kPhoto, 20)));
+                QObject::connect(reply, &QNetworkReply::finished, remote,
+                                 [reply, &fromThread, &threadError] {
+                                     threadError = reply->error();
+                                     fromThread = reply->readAll();
+                                 });
+            },
+            Qt::QueuedConnection);
+
+        const QByteArray bodyA = finishedBody(a.get());
+        QCOMPARE(a->error(), QNetworkReply::NoError);
+        QVERIFY(!bodyA.isEmpty());
+        QCOMPARE(finishedBody(b.get()), bodyA);
+        QTRY_COMPARE_WITH_TIMEOUT(threadError, QNetworkReply::NoError, 15000);
+        QCOMPARE(fromThread, bodyA);
+        QMetaObject::invokeMethod(remote, &QObject::deleteLater);
+        thread.quit();
+        thread.wait();
+
+        QCOMPARE(downloadsAfter(kPhoto, before, 1), 1);
+    }
+
+    void aFailedDownloadReachesEveryWaiterAndIsNotKept()
+    {
+        const QString missing = u"demo/thumbs/no-such-photo.jpg"_s;
+        MediaNetworkAccessManager manager;
+        std::unique_ptr<QNetworkReply> a(manager.get(QNetworkRequest(signedUrl(missing, 0))));
+        std::unique_ptr<QNetworkReply> b(manager.get(QNetworkRequest(signedUrl(missing, 5))));
+        finishedBody(a.get());
+        finishedBody(b.get());
+        QCOMPARE(a->error(), QNetworkReply::ContentNotFoundError);
+        QCOMPARE(b->error(), QNetworkReply::ContentNotFoundError);
+        QCOMPARE(b->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+        QVERIFY(!MediaDiskCache::instance().contains(Helpers::getCacheKey(a->url().toString())));
+    }
+
+    void anAbortedWaiterLeavesTheOthersTheirPicture()
+    {
+        MediaNetworkAccessManager manager;
+        std::unique_ptr<QNetworkReply> a(manager.get(QNetworkRequest(signedUrl(kThumb, 0))));
+        std::unique_ptr<QNetworkReply> b(manager.get(QNetworkRequest(signedUrl(kThumb, 7))));
+        a->abort();
+        QVERIFY(a->isFinished());
+        QCOMPARE(a->error(), QNetworkReply::OperationCanceledError);
+        QVERIFY(finishedBody(b.get()).startsWith("\xFF\xD8"));
+    }
+
+private:
+    static bool mediaReady(const QString &path)
+    {
+        MediaNetworkAccessManager manager;
+        std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(signedUrl(path, 0))));
+        finishedBody(reply.get());
+        MediaDiskCache::instance().clear();
+        return reply->error() == QNetworkReply::NoError;
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMediaNetwork)
+
+#include "tst_media_network.moc"

@@ -1,0 +1,200 @@
+#include "services/image_cache.h"
+#include "services/lru_cache.h"
+#include "services/media_disk_cache.h"
+#include "services/media_image_provider.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QByteArray jpeg(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return bytes;
+}
+
+} // namespace
+
+class TestMediaCaches final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lruDropsTheOldestStoredPastItsCapacity()
+    {
+        LruCache<QString, QByteArray> cache(200);
+        for (int i = 0; i < 200; ++i)
+            cache.put(u"k%1"_s.arg(i), QByteArray::number(i));
+        QCOMPARE(cache.length(), 200);
+        // Storing k0 again makes it the newest, so k1 is now the oldest.
+        cache.put(u"k0"_s, "again");
+        cache.put(u"k200"_s, "200");
+        QCOMPARE(cache.length(), 200);
+        QVERIFY(cache.contains(u"k0"_s));
+        QVERIFY(!cache.contains(u"k1"_s));
+        QCOMPARE(cache.value(u"k0"_s), QByteArray("again"));
+        // Reading does not refresh: k2 is dropped next.
+        QVERIFY(cache.value(u"k2"_s).has_value());
+        cache.put(u"k201"_s, "201");
+        QVERIFY(!cache.contains(u"k2"_s));
+        cache.remove(u"k3"_s);
+        QCOMPARE(cache.length(), 199);
+        QVERIFY(!cache.value(u"k3"_s).has_value());
+    }
+
+    void lruAt201EntriesDropsTheFirst()
+    {
+        LruCache<QString, QByteArray> cache(200);
+        for (int i = 0; i < 201; ++i)
+            cache.put(u"k%1"_s.arg(i), "v");
+        QCOMPARE(cache.length(), 200);
+        QVERIFY(!cache.contains(u"k0"_s));
+        QVERIFY(cache.contains(u"k1"_s));
+        QVERIFY(cache.contains(u"k200"_s));
+    }
+
+    void diskCacheEvictsTheLeastRecentlyUsedAtItsBound()
+    {
+        QTemporaryDir dir;
+        MediaDiskCache cache(dir.path(), 3000);
+        const QByteArray kilobyte(1000, 'x');
+        cache.insert(u"https://h/media/a.jpg"_s, kilobyte);
+        cache.insert(u"https://h/media/b.jpg"_s, kilobyte);
+        cache.insert(u"https://h/media/c.jpg"_s, kilobyte);
+        QCOMPARE(cache.bytes(), 3000);
+        // Using "a" makes "b" the least recently used.
+        QCOMPARE(cache.find(u"https://h/media/a.jpg"_s), kilobyte);
+        cache.insert(u"https://h/media/d.jpg"_s, kilobyte);
+        QCOMPARE(cache.count(), 3);
+        QVERIFY(cache.bytes() <= 3000);
+        QVERIFY(!cache.contains(u"https://h/media/b.jpg"_s));
+        QVERIFY(cache.contains(u"https://h/media/a.jpg"_s));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+
+        // Larger than the whole bound: not stored, nothing else pushed out.
+        cache.insert(u"https://h/media/huge.jpg"_s, QByteArray(3001, 'y'));
+        QVERIFY(!cache.contains(u"https://h/media/huge.jpg"_s));
+        QCOMPARE(cache.count(), 3);
+
+        // A smaller bound evicts at once.
+        cache.setMaxBytes(1000);
+        QCOMPARE(cache.count(), 1);
+        QVERIFY(cache.contains(u"https://h/media/d.jpg"_s));
+    }
+
+    void diskCacheKeepsItsFilesAcrossRestartsAndDropsDamagedOnes()
+    {
+        QTemporaryDir dir;
+        {
+            MediaDiskCache cache(dir.path(), 10'000);
+            cache.insert(u"k1"_s, "one");
+            cache.insert(u"k2"_s, "two");
+        }
+        // An interrupted write leaves a dotted temporary file behind.
+        QFile leftover(dir.filePath(u"abc.Xy12"_s));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.write("partial");
+        leftover.close();
+
+        MediaDiskCache reopened(dir.path(), 10'000);
+        QCOMPARE(reopened.count(), 2);
+        QCOMPARE(reopened.find(u"k1"_s), QByteArray("one"));
+        QVERIFY(!QFile::exists(leftover.fileName()));
+
+        // A file cut short behind the cache's back is a miss, not bad bytes.
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+        for (const QString &name : files) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.resize(1);
+        }
+        QVERIFY(!reopened.find(u"k2"_s).has_value());
+        QVERIFY(!reopened.contains(u"k2"_s));
+    }
+
+    void memoryCacheHoldsFiftyPicturesAndAHundredMebibytes()
+    {
+        ImageCache &cache = ImageCache::instance();
+        cache.clear();
+        cache.setLimits(50, 104'857'600);
+        QImage small(10, 10, QImage::Format_ARGB32);
+        for (int i = 0; i < 51; ++i)
+            cache.insert(u"small%1"_s.arg(i), small);
+        QCOMPARE(cache.count(), 50);
+        QVERIFY(cache.find(u"small0"_s).isNull());
+        QVERIFY(!cache.find(u"small50"_s).isNull());
+
+        // 4000 × 2000 × 4 bytes = 32 MB each: the fourth pushes the oldest out by bytes.
+        cache.clear();
+        QImage big(4000, 2000, QImage::Format_ARGB32);
+        for (int i = 0; i < 4; ++i)
+            cache.insert(u"big%1"_s.arg(i), big);
+        QCOMPARE(cache.count(), 3);
+        QVERIFY(cache.bytes() <= 104'857'600);
+        QVERIFY(cache.find(u"big0"_s).isNull());
+        cache.clear();
+    }
+
+    void decodesAtTheShownSizeNeverLarger_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("requested");
+        QTest::addColumn<QSize>("expected");
+        // Covers the box with the aspect kept, as a cropped tile needs.
+        QTest::newRow("wide into a square")
+            << QSize(2400, 1000) << QSize(200, 200) << QSize(480, 200);
+        QTest::newRow("tall into a square")
+            << QSize(1080, 1350) << QSize(216, 216) << QSize(216, 270);
+        QTest::newRow("width only") << QSize(2400, 1000) << QSize(600, 0) << QSize(600, 250);
+        QTest::newRow("never enlarged") << QSize(100, 50) << QSize(400, 400) << QSize(100, 50);
+        QTest::newRow("no size asked") << QSize(640, 480) << QSize() << QSize(640, 480);
+    }
+
+    void decodesAtTheShownSizeNeverLarger()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, requested);
+        QFETCH(QSize, expected);
+        QString error;
+        const QImage image = MediaImageProvider::decode(jpeg(picture), requested, &error);
+        QVERIFY2(!image.isNull(), qPrintable(error));
+        QCOMPARE(image.size(), expected);
+    }
+
+    void badBytesGiveAReason()
+    {
+        QString error;
+        QVERIFY(MediaImageProvider::decode("not a picture", QSize(10, 10), &error).isNull());
+        QVERIFY(!error.isEmpty());
+    }
+
+    void sourceCarriesTheWholeAddress()
+    {
+        QCOMPARE(MediaImageProvider::sourceFor(QString()), QString());
+        const QString url = u"http://127.0.0.1:1/media/demo/a b.jpg?exp=1&sig=a+b/c%3D"_s;
+        const QString source = MediaImageProvider::sourceFor(url);
+        QVERIFY(source.startsWith(u"image://media/"_s));
+        const QString id = source.mid(QStringLiteral("image://media/").size());
+        QVERIFY(!id.contains(u'?') && !id.contains(u'/') && !id.contains(u'%'));
+        QCOMPARE(
+            QString::fromUtf8(QByteArray::fromBase64(
+                id.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)),
+            url);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMediaCaches)
+
+#include "tst_media_caches.moc"
