@@ -3,6 +3,7 @@
 
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <QStandardPaths>
 #include <QtQuickTest>
 
 // The picture pieces with the app's own picture loading installed, as the app entry does.
@@ -13,6 +14,8 @@ class Setup final : public QObject
 public Q_SLOTS:
     void applicationAvailable()
     {
+        // Pictures go to a test folder, not the user's cache.
+        QStandardPaths::setTestModeEnabled(true);
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         ThemeAssets::loadFonts();
     }

@@ -85,6 +85,35 @@ Item {
             }
         }
 
+        // A 2400 × 1000 photo of the local service, in a 120 × 80 box: decoded to cover the box,
+        // not at full size; a second box of the same picture signed again is found at once.
+        function test_loadsAServicePictureAtItsShownSize() {
+            // The service makes its demo pictures in the background on its first start.
+            let image = null
+            tryVerify(() => {
+                          if (!image || image.status === Image.Error) {
+                              if (image)
+                                  image.destroy()
+                              image = createTemporaryObject(cachedImage, top, {
+                                                                "url": "demo/photo-3.jpg"
+                                                            })
+                          }
+                          return image.status === Image.Ready
+                      }, 60000)
+            const picture = findChild(image, "picture")
+            verify(!findChild(image, "brokenPicture").visible)
+            const scale = Screen.devicePixelRatio
+            verify(picture.implicitHeight <= Math.ceil(80 * scale) + 1)
+            verify(picture.implicitWidth >= Math.ceil(120 * scale) - 1)
+            verify(picture.implicitWidth < 2400)
+
+            const again = createTemporaryObject(cachedImage, top, {
+                                                    "url": Helpers.getImageUrl("demo/photo-3.jpg")
+                                                })
+            tryCompare(again, "status", Image.Ready, 5000)
+            compare(findChild(again, "picture").implicitWidth, picture.implicitWidth)
+        }
+
         function test_sizelessImageAsksForNothing() {
             const image = createTemporaryObject(cachedImage, top, {
                     "url": "http://127.0.0.1:9/media/a.jpg",
