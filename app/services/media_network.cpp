@@ -198,8 +198,13 @@ void MediaNetworkAccessManager::startDownload(const QString &key, const QNetwork
     connect(download, &QNetworkReply::finished, this, [download, key, generation] {
         MediaResult result;
         result.error = download->error();
-        result.errorString = download->errorString();
         result.status = download->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // Qt's own text names the signed address, which the engine would print.
+        if (result.error != QNetworkReply::NoError)
+            result.errorString =
+                result.status > 0
+                    ? u"Picture download failed: HTTP %1"_s.arg(result.status)
+                    : u"Picture download failed: network error %1"_s.arg(int(result.error));
         result.data = download->readAll();
         if (result.error == QNetworkReply::NoError && result.status == 200)
             MediaDiskCache::instance().insert(key, result.data);

@@ -150,6 +150,12 @@ private Q_SLOTS:
         QCOMPARE(a->error(), QNetworkReply::ContentNotFoundError);
         QCOMPARE(b->error(), QNetworkReply::ContentNotFoundError);
         QCOMPARE(b->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+        // The engine prints a failed picture's error text: it never names the signed address.
+        for (QNetworkReply *reply : {a.get(), b.get()}) {
+            QVERIFY(!reply->errorString().isEmpty());
+            QVERIFY(!reply->errorString().contains(u"sig="_s));
+            QVERIFY(!reply->errorString().contains(u"/media/"_s));
+        }
         QVERIFY(!MediaDiskCache::instance().contains(Helpers::getCacheKey(a->url().toString())));
     }
 
