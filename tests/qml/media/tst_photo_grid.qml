@@ -65,23 +65,23 @@ Item {
                     "tag": "unreachable address",
                     "url": "http://127.0.0.1:9/media/demo/none.jpg?exp=1&sig=x",
                     "requested": true
-                }];
+                }]
         }
 
         function test_brokenPictureBox(data) {
             const image = createTemporaryObject(cachedImage, top, {
                     "url": data.url
-                });
-            const picture = findChild(image, "picture");
-            const broken = findChild(image, "brokenPicture");
+                })
+            const picture = findChild(image, "picture")
+            const broken = findChild(image, "brokenPicture")
             if (!data.requested) {
-                compare(picture.source.toString(), "");
-                verify(broken.visible);
-                compare(image.status, Image.Error);
+                compare(picture.source.toString(), "")
+                verify(broken.visible)
+                compare(image.status, Image.Error)
             } else {
-                verify(picture.source.toString().startsWith("image://media/"));
-                tryVerify(() => broken.visible, 10000);
-                compare(image.status, Image.Error);
+                verify(picture.source.toString().startsWith("image://media/"))
+                tryVerify(() => broken.visible, 10000)
+                compare(image.status, Image.Error)
             }
         }
 
@@ -118,12 +118,12 @@ Item {
             const image = createTemporaryObject(cachedImage, top, {
                     "url": "http://127.0.0.1:9/media/a.jpg",
                     "width": 0
-                });
-            compare(findChild(image, "picture").source.toString(), "");
-            image.width = 50;
-            const picture = findChild(image, "picture");
-            verify(picture.source.toString().startsWith("image://media/"));
-            verify(picture.sourceSize.width >= 50 && picture.sourceSize.width <= 200);
+                })
+            compare(findChild(image, "picture").source.toString(), "")
+            image.width = 50
+            const picture = findChild(image, "picture")
+            verify(picture.source.toString().startsWith("image://media/"))
+            verify(picture.sourceSize.width >= 50 && picture.sourceSize.width <= 200)
         }
 
         function test_tileBadges_data() {
@@ -143,69 +143,85 @@ Item {
                     "tag": "none",
                     "status": "",
                     "badge": false
-                }];
+                }]
         }
 
         function test_tileBadges(data) {
             const tile = createTemporaryObject(tileComponent, top, {
                     "status": data.status,
                     "image": ""
-                });
-            compare(findChild(tile, "statusBadge").visible, data.badge);
+                })
+            compare(findChild(tile, "statusBadge").visible, data.badge)
+        }
+
+        // Touch moves reach items with the next frame; let each one land before checking.
+        function settle() {
+            wait(50)
         }
 
         function test_spreadAndPinchStepTheColumns() {
-            const grid = createTemporaryObject(zoomableGrid, top);
-            compare(grid.columnCount, 3);
-            let touch = touchEvent(grid);
-            touch.press(0, grid, 250, 300).press(1, grid, 350, 300).commit();
+            const grid = createTemporaryObject(zoomableGrid, top)
+            compare(grid.columnCount, 3)
+            let touch = touchEvent(grid)
+            touch.press(0, grid, 250, 300).press(1, grid, 350, 300).commit()
+            settle()
             // 1.4 times: nothing.
-            touch.move(0, grid, 230, 300).move(1, grid, 370, 300).commit();
-            compare(grid.columnCount, 3);
+            touch.move(0, grid, 230, 300).move(1, grid, 370, 300).commit()
+            settle()
+            tryCompare(grid, "columnCount", 3)
             // 1.46 times the starting distance: fewer columns.
-            touch.move(0, grid, 227, 300).move(1, grid, 373, 300).commit();
-            compare(grid.columnCount, 2);
+            touch.move(0, grid, 227, 300).move(1, grid, 373, 300).commit()
+            settle()
+            tryCompare(grid, "columnCount", 2)
             // Further: 2 is the first step.
-            touch.move(0, grid, 50, 300).move(1, grid, 550, 300).commit();
-            compare(grid.columnCount, 2);
-            touch.release(0, grid, 50, 300).release(1, grid, 550, 300).commit();
+            touch.move(0, grid, 50, 300).move(1, grid, 550, 300).commit()
+            settle()
+            tryCompare(grid, "columnCount", 2)
+            touch.release(0, grid, 50, 300).release(1, grid, 550, 300).commit()
+            settle()
 
             // From 400 apart, pinch to 0.64 times, and on: 3 → 4 → 5 → 7, never further.
-            grid.destroy();
-            const pinch = createTemporaryObject(zoomableGrid, top);
-            touch = touchEvent(pinch);
-            touch.press(0, pinch, 100, 300).press(1, pinch, 500, 300).commit();
-            touch.move(0, pinch, 172, 300).move(1, pinch, 428, 300).commit();
-            compare(pinch.columnCount, 4);
-            touch.move(0, pinch, 218, 300).move(1, pinch, 382, 300).commit();
-            compare(pinch.columnCount, 5);
-            touch.move(0, pinch, 248, 300).move(1, pinch, 352, 300).commit();
-            compare(pinch.columnCount, 7);
-            touch.move(0, pinch, 280, 300).move(1, pinch, 320, 300).commit();
-            compare(pinch.columnCount, 7);
-            touch.release(0, pinch, 280, 300).release(1, pinch, 320, 300).commit();
+            grid.destroy()
+            const pinch = createTemporaryObject(zoomableGrid, top)
+            touch = touchEvent(pinch)
+            touch.press(0, pinch, 100, 300).press(1, pinch, 500, 300).commit()
+            settle()
+            touch.move(0, pinch, 172, 300).move(1, pinch, 428, 300).commit()
+            settle()
+            tryCompare(pinch, "columnCount", 4)
+            touch.move(0, pinch, 218, 300).move(1, pinch, 382, 300).commit()
+            settle()
+            tryCompare(pinch, "columnCount", 5)
+            touch.move(0, pinch, 248, 300).move(1, pinch, 352, 300).commit()
+            settle()
+            tryCompare(pinch, "columnCount", 7)
+            touch.move(0, pinch, 280, 300).move(1, pinch, 320, 300).commit()
+            settle()
+            tryCompare(pinch, "columnCount", 7)
+            touch.release(0, pinch, 280, 300).release(1, pinch, 320, 300).commit()
+            settle()
         }
 
         function test_mouseAloneNeverStepsAndPlainWheelScrolls() {
-            const grid = createTemporaryObject(zoomableGrid, top);
-            mousePress(grid, 300, 300);
-            mouseMove(grid, 100, 100);
-            mouseMove(grid, 500, 500);
-            mouseRelease(grid, 500, 500);
-            compare(grid.columnCount, 3);
-            mouseWheel(grid, 300, 300, 0, -240);
-            compare(grid.columnCount, 3);
-            tryVerify(() => grid.view.contentY > 0);
+            const grid = createTemporaryObject(zoomableGrid, top)
+            mousePress(grid, 300, 300)
+            mouseMove(grid, 100, 100)
+            mouseMove(grid, 500, 500)
+            mouseRelease(grid, 500, 500)
+            compare(grid.columnCount, 3)
+            mouseWheel(grid, 300, 300, 0, -240)
+            compare(grid.columnCount, 3)
+            tryVerify(() => grid.view.contentY > 0)
         }
 
         function test_ctrlWheelStepsTheColumns() {
-            const grid = createTemporaryObject(zoomableGrid, top);
-            mouseWheel(grid, 300, 300, 0, 120, Qt.NoButton, Qt.ControlModifier);
-            compare(grid.columnCount, 2);
-            mouseWheel(grid, 300, 300, 0, -120, Qt.NoButton, Qt.ControlModifier);
-            mouseWheel(grid, 300, 300, 0, -120, Qt.NoButton, Qt.ControlModifier);
-            compare(grid.columnCount, 4);
-            compare(grid.view.contentY, 0);
+            const grid = createTemporaryObject(zoomableGrid, top)
+            mouseWheel(grid, 300, 300, 0, 120, Qt.NoButton, Qt.ControlModifier)
+            compare(grid.columnCount, 2)
+            mouseWheel(grid, 300, 300, 0, -120, Qt.NoButton, Qt.ControlModifier)
+            mouseWheel(grid, 300, 300, 0, -120, Qt.NoButton, Qt.ControlModifier)
+            compare(grid.columnCount, 4)
+            compare(grid.view.contentY, 0)
         }
 
         function test_ownSteps() {
@@ -221,24 +237,24 @@ Item {
         }
 
         function test_keyboard() {
-            const grid = createTemporaryObject(zoomableGrid, top);
-            grid.view.currentItem.forceActiveFocus();
-            verify(grid.view.currentItem.activeFocus);
-            keyClick(Qt.Key_Plus, Qt.ControlModifier);
-            compare(grid.columnCount, 2);
-            keyClick(Qt.Key_Minus, Qt.ControlModifier);
-            keyClick(Qt.Key_Minus, Qt.ControlModifier);
-            compare(grid.columnCount, 4);
+            const grid = createTemporaryObject(zoomableGrid, top)
+            grid.view.currentItem.forceActiveFocus()
+            verify(grid.view.currentItem.activeFocus)
+            keyClick(Qt.Key_Plus, Qt.ControlModifier)
+            compare(grid.columnCount, 2)
+            keyClick(Qt.Key_Minus, Qt.ControlModifier)
+            keyClick(Qt.Key_Minus, Qt.ControlModifier)
+            compare(grid.columnCount, 4)
 
             // Arrow keys move between the tiles, each named for a screen reader.
-            keyClick(Qt.Key_Right);
-            compare(grid.view.currentIndex, 1);
-            verify(grid.view.currentItem.activeFocus);
-            compare(grid.view.currentItem.Accessible.name, "Photo 2");
-            keyClick(Qt.Key_Down);
-            compare(grid.view.currentIndex, 5);
-            keyClick(Qt.Key_Return);
-            compare(grid.tapped, [5]);
+            keyClick(Qt.Key_Right)
+            compare(grid.view.currentIndex, 1)
+            verify(grid.view.currentItem.activeFocus)
+            compare(grid.view.currentItem.Accessible.name, "Photo 2")
+            keyClick(Qt.Key_Down)
+            compare(grid.view.currentIndex, 5)
+            keyClick(Qt.Key_Return)
+            compare(grid.tapped, [5])
         }
     }
 }
