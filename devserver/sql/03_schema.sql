@@ -1,7 +1,13 @@
 -- Tables the app reads and writes through /rest/v1.
 
--- One profile row per signed-in person, keyed by the auth user id.
-CREATE TABLE public.users (
+-- Helpers for policies and procedures, and tables the API sees only through views; not
+-- reachable through /rest/v1.
+CREATE SCHEMA private;
+GRANT USAGE ON SCHEMA private TO anon, authenticated, service_role;
+
+-- One profile row per signed-in person, keyed by the auth user id. The API reads and writes it
+-- through the view public.users (04_policies.sql), which shows co-members a few columns only.
+CREATE TABLE private.users (
   user_id uuid PRIMARY KEY REFERENCES auth.users (id) ON DELETE CASCADE,
   email text,
   name text,
@@ -36,7 +42,7 @@ CREATE TABLE public.app_config (
 -- Device and build reports sent by "client-context-write".
 CREATE TABLE public.client_context_reports (
   id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
-  user_id uuid REFERENCES public.users (user_id) ON DELETE SET NULL,
+  user_id uuid REFERENCES private.users (user_id) ON DELETE SET NULL,
   phone text,
   platform text NOT NULL,
   device_model text,
@@ -61,7 +67,7 @@ BEGIN
   RETURN NEW;
 END
 $$;
-CREATE TRIGGER users_touch BEFORE UPDATE ON public.users
+CREATE TRIGGER users_touch BEFORE UPDATE ON private.users
   FOR EACH ROW EXECUTE FUNCTION public.touch_updated_at();
 CREATE TRIGGER app_config_touch BEFORE UPDATE ON public.app_config
   FOR EACH ROW EXECUTE FUNCTION public.touch_updated_at();

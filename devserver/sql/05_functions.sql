@@ -11,11 +11,11 @@ BEGIN
   IF uid IS NULL THEN
     RAISE EXCEPTION 'Not signed in' USING ERRCODE = '42501', HINT = 'Call with a user access token';
   END IF;
-  INSERT INTO public.users (user_id, phone, auth_provider)
+  INSERT INTO private.users (user_id, phone, auth_provider)
     SELECT u.id, CASE WHEN u.phone IS NULL THEN NULL ELSE '+' || u.phone END, 'phone'
     FROM auth.users u WHERE u.id = uid
     ON CONFLICT (user_id) DO NOTHING;
-  SELECT * INTO r FROM public.users WHERE user_id = uid;
+  SELECT * INTO r FROM private.users WHERE user_id = uid;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'User not found' USING ERRCODE = 'P0002';
   END IF;

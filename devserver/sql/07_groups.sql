@@ -6,10 +6,6 @@ DO $$ BEGIN
   EXECUTE format('ALTER DATABASE %I SET random_page_cost = 1.1', current_database());
 END $$;
 
--- Helpers for policies and procedures; not reachable through /rest/v1.
-CREATE SCHEMA private;
-GRANT USAGE ON SCHEMA private TO anon, authenticated, service_role;
-
 CREATE TABLE public.plans (
   plan_id uuid PRIMARY KEY DEFAULT gen_random_uuid(),
   name text NOT NULL,
@@ -28,7 +24,7 @@ $$ SELECT 'f0000000-0000-4000-8000-000000000001'::uuid $$;
 
 -- A user's current plan and photo credit balance.
 CREATE TABLE public.user_plans (
-  user_id uuid PRIMARY KEY REFERENCES public.users (user_id) ON DELETE CASCADE,
+  user_id uuid PRIMARY KEY REFERENCES private.users (user_id) ON DELETE CASCADE,
   plan_id uuid NOT NULL REFERENCES public.plans (plan_id),
   credits_total integer NOT NULL CHECK (credits_total >= 0),
   credits_remaining integer NOT NULL CHECK (credits_remaining >= 0),
@@ -40,7 +36,7 @@ CREATE TABLE public.user_plans (
 
 CREATE TABLE public.purchase_history (
   purchase_id uuid PRIMARY KEY DEFAULT gen_random_uuid(),
-  user_id uuid NOT NULL REFERENCES public.users (user_id) ON DELETE CASCADE,
+  user_id uuid NOT NULL REFERENCES private.users (user_id) ON DELETE CASCADE,
   plan_id uuid REFERENCES public.plans (plan_id),
   purchase_type text NOT NULL DEFAULT 'standard' CHECK (purchase_type IN ('standard', 'addon')),
   credits_added integer NOT NULL DEFAULT 0,
@@ -67,7 +63,7 @@ CREATE TABLE public.groups (
   description text,
   avatar_url text,
   invite_code text NOT NULL UNIQUE CHECK (invite_code ~ '^[0-9]{8}$'),
-  created_by uuid NOT NULL REFERENCES public.users (user_id) ON DELETE CASCADE,
+  created_by uuid NOT NULL REFERENCES private.users (user_id) ON DELETE CASCADE,
   is_photos_section_enabled boolean NOT NULL DEFAULT true,
   any_member_can_add_photo boolean NOT NULL DEFAULT false,
   show_ads boolean NOT NULL DEFAULT false,
@@ -83,7 +79,7 @@ CREATE INDEX ON public.groups (updated_at DESC NULLS LAST);
 CREATE TABLE public.members (
   member_id uuid PRIMARY KEY DEFAULT gen_random_uuid(),
   group_id uuid NOT NULL REFERENCES public.groups (group_id) ON DELETE CASCADE,
-  user_id uuid NOT NULL REFERENCES public.users (user_id) ON DELETE CASCADE,
+  user_id uuid NOT NULL REFERENCES private.users (user_id) ON DELETE CASCADE,
   access_level text NOT NULL DEFAULT 'view' CHECK (access_level IN ('owner', 'full', 'view')),
   can_add_photo boolean NOT NULL DEFAULT false,
   has_completed_selfie boolean NOT NULL DEFAULT false,
@@ -102,7 +98,7 @@ CREATE TABLE public.group_folders (
   folder_id uuid PRIMARY KEY DEFAULT gen_random_uuid(),
   group_id uuid NOT NULL REFERENCES public.groups (group_id) ON DELETE CASCADE,
   name text NOT NULL CHECK (char_length(btrim(name)) BETWEEN 1 AND 100),
-  created_by uuid REFERENCES public.users (user_id) ON DELETE SET NULL,
+  created_by uuid REFERENCES private.users (user_id) ON DELETE SET NULL,
   created_at timestamptz NOT NULL DEFAULT now()
 );
 CREATE INDEX ON public.group_folders (group_id, created_at);
@@ -110,7 +106,7 @@ CREATE INDEX ON public.group_folders (group_id, created_at);
 CREATE TABLE public.photos (
   photo_id uuid PRIMARY KEY DEFAULT gen_random_uuid(),
   group_id uuid NOT NULL REFERENCES public.groups (group_id) ON DELETE CASCADE,
-  uploaded_by uuid REFERENCES public.users (user_id) ON DELETE SET NULL,
+  uploaded_by uuid REFERENCES private.users (user_id) ON DELETE SET NULL,
   folder_id uuid REFERENCES public.group_folders (folder_id) ON DELETE SET NULL,
   image_url text NOT NULL,
   thumb_url text,
@@ -148,7 +144,7 @@ CREATE INDEX photos_uploader ON public.photos (uploaded_by, group_id);
 -- Faces the matcher found in a photo, each matched to the user whose selfie it is.
 CREATE TABLE public.face_matches (
   photo_id uuid NOT NULL REFERENCES public.photos (photo_id) ON DELETE CASCADE,
-  user_id uuid NOT NULL REFERENCES public.users (user_id) ON DELETE CASCADE,
+  user_id uuid NOT NULL REFERENCES private.users (user_id) ON DELETE CASCADE,
   face_id text NOT NULL,
   PRIMARY KEY (user_id, photo_id)
 );
@@ -157,7 +153,7 @@ CREATE INDEX ON public.face_matches (photo_id);
 -- Per-user flags on a photo (favourites).
 CREATE TABLE public.photo_user_flags (
   photo_id uuid NOT NULL REFERENCES public.photos (photo_id) ON DELETE CASCADE,
-  user_id uuid NOT NULL REFERENCES public.users (user_id) ON DELETE CASCADE,
+  user_id uuid NOT NULL REFERENCES private.users (user_id) ON DELETE CASCADE,
   is_favourite boolean NOT NULL DEFAULT false,
   updated_at timestamptz NOT NULL DEFAULT now(),
   PRIMARY KEY (user_id, photo_id)
@@ -174,7 +170,7 @@ CREATE TABLE public.group_ad_earnings (
 
 CREATE TABLE public.notifications (
   notification_id uuid PRIMARY KEY DEFAULT gen_random_uuid(),
-  user_id uuid NOT NULL REFERENCES public.users (user_id) ON DELETE CASCADE,
+  user_id uuid NOT NULL REFERENCES private.users (user_id) ON DELETE CASCADE,
   title text NOT NULL,
   message text NOT NULL DEFAULT '',
   notification_type text NOT NULL DEFAULT 'general',
@@ -233,7 +229,7 @@ BEGIN
   RETURN NULL;
 END
 $$;
-CREATE TRIGGER users_free_plan AFTER INSERT ON public.users
+CREATE TRIGGER users_free_plan AFTER INSERT ON private.users
   FOR EACH ROW EXECUTE FUNCTION private.start_free_plan();
 
 -- Columns only the service changes; API roles that try are refused. Table privileges are

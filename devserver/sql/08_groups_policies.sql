@@ -38,7 +38,7 @@ GRANT ALL ON public.plans, public.user_plans, public.purchase_history, public.gr
   TO anon, authenticated, service_role;
 
 -- What only the service changes in a profile.
-CREATE TRIGGER users_guard BEFORE UPDATE ON public.users FOR EACH ROW
+CREATE TRIGGER users_guard BEFORE UPDATE ON private.users FOR EACH ROW
   EXECUTE FUNCTION private.guard_columns('user_id', 'is_verified', 'created_at', 'auth_provider',
     'is_disabled', 'is_deleted', 'is_over_limit', 'over_limit_image_count', 'currency');
 

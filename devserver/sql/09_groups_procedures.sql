@@ -64,7 +64,7 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
     'is_favourite', coalesce(f.is_favourite, false), 'is_hidden', p.is_hidden) ORDER BY t.n), '[]')
   FROM unnest(p_ids) WITH ORDINALITY AS t(id, n)
   JOIN public.photos p ON p.photo_id = t.id
-  LEFT JOIN public.users u ON u.user_id = p.uploaded_by
+  LEFT JOIN private.users u ON u.user_id = p.uploaded_by
   LEFT JOIN public.photo_user_flags f ON f.user_id = p_viewer AND f.photo_id = p.photo_id
   LEFT JOIN LATERAL (SELECT jsonb_agg(fm.face_id ORDER BY fm.face_id) AS ids
                      FROM public.face_matches fm WHERE fm.photo_id = p.photo_id) faces ON true
@@ -84,7 +84,7 @@ DECLARE
   b record := private.page_bounds(p_limit, p_offset);
 BEGIN
   -- Matches come from the profile selfie; without one there are none.
-  IF (SELECT selfie_face_id FROM public.users WHERE user_id = uid) IS NULL THEN
+  IF (SELECT selfie_face_id FROM private.users WHERE user_id = uid) IS NULL THEN
     RETURN '[]'::jsonb;
   END IF;
   RETURN private.page_json(ARRAY(
@@ -395,7 +395,7 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
     'user_name', u.name, 'user_avatar_url', u.avatar_url,
     'user_email', CASE WHEN p_with_contact THEN u.email END,
     'user_phone', CASE WHEN p_with_contact THEN u.phone END)
-  FROM public.users u WHERE u.user_id = m.user_id
+  FROM private.users u WHERE u.user_id = m.user_id
 $$;
 
 CREATE FUNCTION private.member_order(m public.members) RETURNS integer
@@ -438,7 +438,7 @@ DECLARE
   page jsonb;
 BEGIN
   WITH found AS (
-    SELECT m AS r FROM public.members m JOIN public.users u ON u.user_id = m.user_id
+    SELECT m AS r FROM public.members m JOIN private.users u ON u.user_id = m.user_id
     WHERE m.group_id = p_group_id AND m.is_active
       AND (pattern = '%%' OR u.name ILIKE pattern OR (managers AND (u.phone ILIKE pattern OR u.email ILIKE pattern)))),
   paged AS (

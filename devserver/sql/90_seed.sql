@@ -16,7 +16,7 @@ BEGIN
     ('55555555-5555-4555-8555-555555555555', '15555550105', now() - interval '10 days', now() - interval '3 days', '{}', 'infinity', now() - interval '10 days'),
     ('66666666-6666-4666-8666-666666666666', '15555550106', now() - interval '15 days', now() - interval '2 days', '{}', NULL, now() - interval '15 days');
 
-  INSERT INTO public.users (user_id, name, phone, email, is_verified, is_disabled, is_deleted, currency, created_at)
+  INSERT INTO private.users (user_id, name, phone, email, is_verified, is_disabled, is_deleted, currency, created_at)
   VALUES
     ('11111111-1111-4111-8111-111111111111', 'Asha Verma', '+15555550101', 'asha@example.com', true, false, false, 'USD', now() - interval '30 days'),
     ('33333333-3333-4333-8333-333333333333', 'Dana Disabled', '+15555550103', NULL, false, true, false, 'USD', now() - interval '20 days'),
@@ -48,7 +48,7 @@ DECLARE
 BEGIN
   SELECT string_agg(format('%I.%I', schemaname, tablename), ', ')
     INTO tables
-    FROM pg_tables WHERE schemaname IN ('public', 'auth');
+    FROM pg_tables WHERE schemaname IN ('public', 'private', 'auth');
   IF tables IS NOT NULL THEN
     EXECUTE 'TRUNCATE ' || tables || ' RESTART IDENTITY CASCADE';
   END IF;

@@ -30,17 +30,17 @@ BEGIN
   VALUES (chloe, '15555550107', now() - interval '12 days', now() - interval '1 day', '{}', now() - interval '12 days'),
          (farid, '15555550108', now() - interval '11 days', now() - interval '1 day', '{}', now() - interval '11 days'),
          (gita, '15555550109', now() - interval '10 days', now() - interval '1 day', '{}', now() - interval '10 days');
-  INSERT INTO public.users (user_id, name, phone, email, is_verified, currency, created_at)
+  INSERT INTO private.users (user_id, name, phone, email, is_verified, currency, created_at)
   VALUES (chloe, 'Chloe Ng', '+15555550107', 'chloe@example.com', true, 'USD', now() - interval '12 days'),
          (farid, 'Farid Khan', '+15555550108', NULL, true, 'USD', now() - interval '11 days'),
          (gita, 'Gita Rao', '+15555550109', NULL, true, 'USD', now() - interval '10 days');
   -- The matcher's idea of each person's face, from their profile selfie.
-  UPDATE public.users SET selfie_face_id = 'face-' || lower(split_part(name, ' ', 1))
+  UPDATE private.users SET selfie_face_id = 'face-' || lower(split_part(name, ' ', 1))
     WHERE user_id IN (asha, ben, chloe);
 
   -- Profiles made before the plans existed start on the free plan too.
   INSERT INTO public.user_plans (user_id, plan_id, credits_total, credits_remaining)
-    SELECT u.user_id, private.free_plan_id(), 50, 50 FROM public.users u
+    SELECT u.user_id, private.free_plan_id(), 50, 50 FROM private.users u
     ON CONFLICT (user_id) DO NOTHING;
   UPDATE public.user_plans SET plan_id = starter, credits_total = 500, credits_remaining = 488,
     plan_starts_at = now() - interval '40 days', plan_expires_at = now() + interval '325 days'

@@ -231,7 +231,7 @@ FunctionReply userDeleteAccount(FunctionCall &call)
     const std::string user = requireUser(call);
     Tx tx(call.app.admin);
     // The profile stays marked deleted (the sign-in checks refuse it); sessions end now.
-    auto r = tx.exec("UPDATE public.users SET is_deleted = true WHERE user_id::text = $1 "
+    auto r = tx.exec("UPDATE private.users SET is_deleted = true WHERE user_id::text = $1 "
                      "RETURNING user_id",
                      {user});
     if (r.rows() == 0) {
@@ -261,7 +261,7 @@ FunctionReply watermarkUpload(FunctionCall &call)
     const std::string key = "watermarks/" + user + "/" + randomToken(9) + extension;
     call.app.objects.put(key, bytes);
     Tx tx(call.app.admin);
-    tx.exec("UPDATE public.users SET watermark_url = $2 WHERE user_id::text = $1", {user, key});
+    tx.exec("UPDATE private.users SET watermark_url = $2 WHERE user_id::text = $1", {user, key});
     tx.commit();
     return FunctionReply{200, Json{{"status", true}, {"data", Json{{"watermark_url", key}}}}};
 }
@@ -270,7 +270,7 @@ FunctionReply watermarkDelete(FunctionCall &call)
 {
     const std::string user = requireUser(call);
     Tx tx(call.app.admin);
-    tx.exec("UPDATE public.users SET watermark_url = NULL WHERE user_id::text = $1", {user});
+    tx.exec("UPDATE private.users SET watermark_url = NULL WHERE user_id::text = $1", {user});
     tx.commit();
     return FunctionReply{200, Json{{"status", true}, {"message", "Watermark removed"}}};
 }

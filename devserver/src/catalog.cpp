@@ -91,15 +91,33 @@ std::shared_ptr<const Catalog> loadCatalog(Pool &pool)
         r.columns.push_back({columns.get(i, 1), columns.get(i, 2)});
     }
 
-    auto keys = tx.exec(R"SQL(
+    // Tables under the names the API knows them by: public tables, and a table of another
+    // schema that a public view is drawn from alone (the view stands in for it, as PostgREST
+    // follows views to their tables for keys and relationships).
+    const std::string exposed = R"SQL(
+        WITH exposed(oid, relname) AS (
+          SELECT c.oid, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+          WHERE n.nspname = 'public' AND c.relkind IN ('r', 'p')
+          UNION ALL
+          SELECT min(t.oid), v.relname
+          FROM pg_class v
+          JOIN pg_namespace vn ON vn.oid = v.relnamespace
+          JOIN pg_rewrite r ON r.ev_class = v.oid
+          JOIN pg_depend d ON d.classid = 'pg_rewrite'::regclass AND d.objid = r.oid
+            AND d.refclassid = 'pg_class'::regclass AND d.refobjid <> v.oid
+          JOIN pg_class t ON t.oid = d.refobjid
+          JOIN pg_namespace tn ON tn.oid = t.relnamespace
+          WHERE vn.nspname = 'public' AND v.relkind = 'v' AND tn.nspname <> 'public'
+          GROUP BY v.relname HAVING count(DISTINCT t.oid) = 1))SQL";
+
+    auto keys = tx.exec(exposed + R"SQL(
         SELECT c.relname, con.contype,
                (SELECT array_agg(a.attname ORDER BY k.ord)
                 FROM unnest(con.conkey) WITH ORDINALITY k(num, ord)
                 JOIN pg_attribute a ON a.attrelid = con.conrelid AND a.attnum = k.num)
         FROM pg_constraint con
-        JOIN pg_class c ON c.oid = con.conrelid
-        JOIN pg_namespace n ON n.oid = c.relnamespace
-        WHERE n.nspname = 'public' AND con.contype IN ('p', 'u')
+        JOIN exposed c ON c.oid = con.conrelid
+        WHERE con.contype IN ('p', 'u')
         ORDER BY c.relname, con.contype, con.conname)SQL");
     for (int i = 0; i < keys.rows(); ++i) {
         auto it = catalog->relations.find(keys.get(i, 0));
@@ -108,7 +126,7 @@ std::shared_ptr<const Catalog> loadCatalog(Pool &pool)
         }
     }
 
-    auto fks = tx.exec(R"SQL(
+    auto fks = tx.exec(exposed + R"SQL(
         SELECT con.conname, c.relname,
                (SELECT array_agg(a.attname ORDER BY k.ord)
                 FROM unnest(con.conkey) WITH ORDINALITY k(num, ord)
@@ -118,11 +136,9 @@ std::shared_ptr<const Catalog> loadCatalog(Pool &pool)
                 FROM unnest(con.confkey) WITH ORDINALITY k(num, ord)
                 JOIN pg_attribute a ON a.attrelid = con.confrelid AND a.attnum = k.num)
         FROM pg_constraint con
-        JOIN pg_class c ON c.oid = con.conrelid
-        JOIN pg_namespace n ON n.oid = c.relnamespace
-        JOIN pg_class p ON p.oid = con.confrelid
-        JOIN pg_namespace pn ON pn.oid = p.relnamespace
-        WHERE con.contype = 'f' AND n.nspname = 'public' AND pn.nspname = 'public'
+        JOIN exposed c ON c.oid = con.conrelid
+        JOIN exposed p ON p.oid = con.confrelid
+        WHERE con.contype = 'f'
         ORDER BY con.conname)SQL");
     for (int i = 0; i < fks.rows(); ++i) {
         catalog->foreignKeys.push_back({fks.get(i, 0), fks.get(i, 1), parseTextArray(fks.get(i, 2)),

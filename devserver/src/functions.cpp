@@ -18,7 +18,7 @@ FunctionReply fail(int status, const std::string &message)
 // Makes sure the caller's profile row exists (the report and currency belong to it).
 void ensureProfileRow(Tx &tx, const std::string &userId)
 {
-    tx.exec("INSERT INTO public.users (user_id, phone, auth_provider) "
+    tx.exec("INSERT INTO private.users (user_id, phone, auth_provider) "
             "SELECT id, CASE WHEN phone IS NULL THEN NULL ELSE '+' || phone END, 'phone' "
             "FROM auth.users WHERE id::text = $1 ON CONFLICT (user_id) DO NOTHING",
             {userId});
@@ -95,7 +95,7 @@ FunctionReply userInitCurrency(FunctionCall &call)
     Tx tx(call.app.admin);
     ensureProfileRow(tx, userId);
     // Numbers from India pay in rupees; everyone else in dollars.
-    auto r = tx.exec("UPDATE public.users SET currency = coalesce(currency, "
+    auto r = tx.exec("UPDATE private.users SET currency = coalesce(currency, "
                      "CASE WHEN phone LIKE '+91%' THEN 'INR' ELSE 'USD' END) "
                      "WHERE user_id::text = $1 RETURNING currency",
                      {userId});

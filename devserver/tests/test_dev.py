@@ -68,7 +68,8 @@ class Reset(DevserverTestCase):
         r = call("POST", "/dev/reset", apikey=None)
         self.assertStatus(r, 204)
         self.assertEqual(r.body, b"")
-        r = call("GET", "/rest/v1/users?select=name", token=user_token(ASHA[0]))
+        r = call("GET", "/rest/v1/users?select=name&user_id=eq." + ASHA[0],
+                 token=user_token(ASHA[0]))
         self.assertEqual(r.json(), [{"name": "Asha Verma"}])
         self.assertEqual(len(call("GET", "/rest/v1/app_config").json()), 3)
         self.assertEqual(call("GET", "/dev/settings", apikey=None).json()

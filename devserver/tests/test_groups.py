@@ -3,11 +3,10 @@ change what, the section and paging procedures, and the business errors the clie
 
 import unittest
 
-from devserver_client import ANON, ASHA, BEN, DevserverTestCase, call, sql, user_token
+from devserver_client import ANON, ASHA, BEN, GITA, DevserverTestCase, call, sql, user_token
 
 CHLOE = ("77777777-7777-4777-8777-777777777777", "+15555550107")
 FARID = ("88888888-8888-4888-8888-888888888888", "+15555550108")
-GITA = ("12121212-1212-4212-8212-121212121212", "+15555550109")
 GOA = "a0000000-0000-4000-8000-000000000001"
 WEDDING = "a0000000-0000-4000-8000-000000000002"
 CLOSED = "a0000000-0000-4000-8000-000000000003"
@@ -151,6 +150,109 @@ class TableReads(DevserverTestCase):
         self.assertEqual([r["plans"]["name"] for r in rows],
                          ["Photo Pack 100", "Photo Pack 100", "Photo Pack 100", "Starter"])
         self.assertEqual({r["payment_method"] for r in rows}, {"razorpay", "apple", "cash"})
+
+
+class Profiles(DevserverTestCase):
+    """Profiles through `users`: the caller's own row whole; of the people they share a group
+    with, the name, avatar and watermark only; nobody else's."""
+
+    SHARED = {"user_id", "name", "avatar_url", "watermark_url"}
+
+    def setUp(self):
+        super().setUp()
+        sql(f"UPDATE private.users SET avatar_url = 'avatars/ben.jpg', "
+            f"watermark_url = 'watermarks/ben.png', fcm_token = 'ben-device' "
+            f"WHERE user_id = '{BEN[0]}'")
+
+    def read(self, who, path):
+        r = call("GET", "/rest/v1/users?" + path, token=token(who))
+        self.assertStatus(r, 200)
+        return r.json()
+
+    def test_who_reads_whose_row(self):
+        cases = [
+            # who, whose rows they get (everyone in the seed shares a group with these four)
+            ("asha", [ASHA, BEN, CHLOE, FARID]),
+            ("chloe", [ASHA, BEN, CHLOE, FARID]),
+            ("gita", [GITA]),
+            ("anon", []),
+        ]
+        for who, expected in cases:
+            with self.subTest(who=who):
+                rows = self.read(who, "select=user_id&order=user_id")
+                self.assertEqual([r["user_id"] for r in rows], sorted(u[0] for u in expected))
+        # A non-member asking for a member by id gets nothing.
+        self.assertEqual(self.read("gita", f"select=*&user_id=eq.{ASHA[0]}"), [])
+
+    def test_co_members_see_the_shared_columns_only(self):
+        ben = self.read("asha", f"select=*&user_id=eq.{BEN[0]}")
+        self.assertEqual(len(ben), 1)
+        shown = {k for k, v in ben[0].items() if v is not None}
+        self.assertEqual(shown, self.SHARED)
+        self.assertEqual((ben[0]["name"], ben[0]["avatar_url"], ben[0]["watermark_url"]),
+                         ("Ben Okafor", "avatars/ben.jpg", "watermarks/ben.png"))
+        for column in ("phone", "email", "fcm_token", "selfie_face_id", "currency"):
+            with self.subTest(column=column):
+                self.assertEqual(self.read("asha", f"select={column}&user_id=eq.{BEN[0]}"),
+                                 [{column: None}])
+        # Filters see the same nulls: a hidden value cannot be probed for.
+        self.assertEqual(self.read("asha", "select=user_id&phone=eq." + BEN[1].replace("+", "%2B")),
+                         [])
+        self.assertEqual(self.read("asha", "select=user_id&selfie_face_id=eq.face-ben"), [])
+        # Nor through an embedding from a table that points at users.
+        rows = self.read_members("asha", f"group_id=eq.{GOA}&user_id=eq.{BEN[0]}")
+        self.assertEqual(rows, [{"users": {"name": "Ben Okafor", "phone": None}}])
+
+    def read_members(self, who, filters):
+        r = call("GET", "/rest/v1/members?select=users(name,phone)&" + filters, token=token(who))
+        self.assertStatus(r, 200)
+        return r.json()
+
+    def test_own_row_stays_whole(self):
+        me = self.read("ben", f"user_id=eq.{BEN[0]}")
+        self.assertEqual(len(me), 1)
+        self.assertEqual((me[0]["phone"], me[0]["fcm_token"], me[0]["selfie_face_id"],
+                          me[0]["is_verified"], me[0]["currency"]),
+                         (BEN[1], "ben-device", "face-ben", False, "USD"))
+        self.assertEqual(self.read_members("ben", f"group_id=eq.{GOA}&user_id=eq.{BEN[0]}"),
+                         [{"users": {"name": "Ben Okafor", "phone": BEN[1]}}])
+
+    def test_the_watermark_prefetch_query(self):
+        rows = self.read("asha", f"select=user_id,watermark_url&user_id=in.({BEN[0]},{GITA[0]},"
+                                 f"{CHLOE[0]})&watermark_url=not.is.null")
+        self.assertEqual(rows, [{"user_id": BEN[0], "watermark_url": "watermarks/ben.png"}])
+
+    def test_joining_and_leaving_a_group_opens_and_closes_rows(self):
+        self.assertStatus(call("POST", "/rest/v1/rpc/join_group", {"p_invite_code": "11112222"},
+                               token=token("gita")), 200)
+        rows = self.read("gita", "select=user_id,name&order=user_id")
+        self.assertEqual([r["user_id"] for r in rows], sorted([ASHA[0], BEN[0], CHLOE[0],
+                                                               GITA[0]]))
+        self.assertEqual([r["user_id"] for r in self.read("chloe", f"user_id=eq.{GITA[0]}")],
+                         [GITA[0]])
+        sql(f"UPDATE public.members SET is_active = false WHERE user_id = '{GITA[0]}'")
+        self.assertEqual(self.read("asha", f"user_id=eq.{GITA[0]}"), [])
+
+    def test_writes_reach_the_own_row_only(self):
+        prefer = {"Prefer": "return=representation"}
+        r = call("PATCH", f"/rest/v1/users?user_id=eq.{BEN[0]}", {"name": "Mallory"},
+                 token=token("asha"), headers=prefer)
+        self.assertStatus(r, 200)
+        self.assertEqual(r.json(), [])
+        r = call("DELETE", f"/rest/v1/users?user_id=eq.{BEN[0]}", token=token("asha"),
+                 headers=prefer)
+        self.assertEqual(r.json(), [])
+        r = call("POST", "/rest/v1/users", {"user_id": GITA[0], "name": "Twin"},
+                 token=token("gita"))
+        self.assertStatus(r, 403)
+        self.assertEqual(sql(f"SELECT name FROM private.users WHERE user_id = '{BEN[0]}'"),
+                         "Ben Okafor")
+        r = call("PATCH", f"/rest/v1/users?user_id=eq.{ASHA[0]}", {"name": "Asha V"},
+                 token=token("asha"), headers=prefer)
+        self.assertEqual([(u["name"], u["phone"]) for u in r.json()], [("Asha V", ASHA[1])])
+        r = call("PATCH", f"/rest/v1/users?user_id=eq.{ASHA[0]}", {"is_disabled": True},
+                 token=token("asha"), headers=prefer)
+        self.assertStatus(r, 403)
 
 
 def token_user(who):

@@ -5,7 +5,7 @@ import json
 import time
 import unittest
 
-from devserver_client import (ANON, ASHA, BEN, DELETED, DISABLED, NEWBIE, SERVICE,
+from devserver_client import (ANON, ASHA, BEN, DELETED, DISABLED, GITA, NEWBIE, SERVICE,
                               DevserverTestCase, call, mint, q, user_token)
 
 SINGLE = {"Accept": "application/vnd.pgrst.object+json"}
@@ -133,7 +133,7 @@ class Reads(DevserverTestCase):
         self.assertEqual(r.headers["content-type"],
                          "application/vnd.pgrst.object+json; charset=utf-8")
         self.assertEqual(r.json()["name"], "Asha Verma")
-        r = call("GET", "/rest/v1/users?user_id=eq." + BEN[0], token=token, headers=SINGLE)
+        r = call("GET", "/rest/v1/users?user_id=eq." + GITA[0], token=token, headers=SINGLE)
         body = self.assertPgrstError(r, 406, "PGRST116")
         self.assertEqual(body["details"], "The result contains 0 rows")
         self.assertEqual(body["message"], "Cannot coerce the result to a single JSON object")
@@ -195,11 +195,12 @@ class Reads(DevserverTestCase):
 
 
 class Policies(DevserverTestCase):
-    def test_a_user_reads_only_their_own_row(self):
-        r = call("GET", "/rest/v1/users?select=user_id", token=user_token(ASHA[0]))
-        self.assertEqual(r.json(), [{"user_id": ASHA[0]}])
-        r = call("GET", "/rest/v1/users?select=user_id&user_id=eq." + BEN[0],
-                 token=user_token(ASHA[0]))
+    def test_a_user_in_no_group_reads_only_their_own_row(self):
+        # Co-members' rows are covered with the groups (test_groups.py).
+        r = call("GET", "/rest/v1/users?select=user_id", token=user_token(GITA[0]))
+        self.assertEqual(r.json(), [{"user_id": GITA[0]}])
+        r = call("GET", "/rest/v1/users?select=user_id&user_id=eq." + ASHA[0],
+                 token=user_token(GITA[0]))
         self.assertEqual(r.json(), [])
         # Disabled and deleted users still read their own row (the client checks the flags).
         for who in (DISABLED, DELETED):
@@ -563,7 +564,8 @@ class Injection(DevserverTestCase):
 
     def test_hostile_filter_values_are_plain_data(self):
         before = self.snapshot()
-        token = user_token(ASHA[0])
+        # A caller in no group: a wildcard matches their own row only.
+        token = user_token(GITA[0])
         values = [
             "x' OR '1'='1",
             "x\" OR \"1\"=\"1",
@@ -590,7 +592,7 @@ class Injection(DevserverTestCase):
                     self.assertStatus(r, 200)
                     if op in ("eq", "ilike", "like"):
                         wildcard = op != "eq" and value in ("%", "%%")
-                        self.assertEqual(r.json(), [{"name": "Asha Verma"}] if wildcard else [])
+                        self.assertEqual(r.json(), [{"name": "Gita Rao"}] if wildcard else [])
             with self.subTest(value=value, op="in"):
                 quoted = '"' + value.replace("\\", "\\\\").replace('"', '\\"') + '"'
                 r = call("GET", "/rest/v1/users?select=name&name=in.(" + q(quoted) + ")",
@@ -605,7 +607,7 @@ class Injection(DevserverTestCase):
             with self.subTest(tree=tree):
                 r = call("GET", "/rest/v1/users?select=name&or=" + q(tree), token=token)
                 self.assertStatus(r, 200)
-                self.assertEqual(r.json(), [{"name": "Asha Verma"}] if "like" in tree else [])
+                self.assertEqual(r.json(), [{"name": "Gita Rao"}] if "like" in tree else [])
         self.assertEqual(self.snapshot(), before)
 
     def test_quotes_open_a_list_value_only_at_its_start(self):
@@ -628,7 +630,7 @@ class Injection(DevserverTestCase):
 
     def test_hostile_names_are_refused(self):
         before = self.snapshot()
-        token = user_token(ASHA[0])
+        token = user_token(GITA[0])
         paths = [
             "/rest/v1/" + q("users;DROP TABLE users"),
             "/rest/v1/" + q('users"'),
@@ -656,7 +658,7 @@ class Injection(DevserverTestCase):
         r = call("GET", "/rest/v1/users?select=" + q('"x\\"; DROP TABLE users; --":name'),
                  token=token)
         self.assertStatus(r, 200)
-        self.assertEqual(r.json(), [{'x"; DROP TABLE users; --': "Asha Verma"}])
+        self.assertEqual(r.json(), [{'x"; DROP TABLE users; --': "Gita Rao"}])
         writes = [
             ("PATCH", "/rest/v1/users?user_id=eq." + ASHA[0],
              {"name\" = 'x'; UPDATE users SET is_disabled = false; --": "x"}),
