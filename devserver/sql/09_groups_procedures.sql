@@ -542,9 +542,19 @@ BEGIN
 END
 $$;
 
--- Registers an uploaded photo and charges its tier's credits in one transaction. A hash the
--- group already holds answers the existing photo, uncharged; racing uploads of one hash meet at
--- the unique key, so exactly one row and one charge come out of them. Called by "photo-create".
+-- Stands in for face recognition, which this service does not have: a selfie's face is found in
+-- an upload when the first byte of md5("<file hash>:<face id>") is a multiple of 3, so about a
+-- third of the members with a selfie appear in each new photo, always the same ones for the
+-- same file.
+CREATE FUNCTION private.face_in_upload(p_file_hash text, p_face_id text) RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT get_byte(decode(md5(p_file_hash || ':' || p_face_id), 'hex'), 0) % 3 = 0
+$$;
+
+-- Registers an uploaded photo, charges its tier's credits and records the faces found in it, in
+-- one transaction. A hash the group already holds answers the existing photo, uncharged; racing
+-- uploads of one hash meet at the unique key, so exactly one row and one charge come out of
+-- them. Called by "photo-create".
 CREATE FUNCTION private.create_photo(p_user uuid, p_group uuid, p_image_key text, p_thumb_key text,
                                      p_file_size bigint, p_file_hash text, p_width integer,
                                      p_height integer, p_quality text, p_folder uuid,
@@ -582,6 +592,11 @@ BEGIN
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Insufficient credits' USING ERRCODE = 'P0001';
   END IF;
+  INSERT INTO public.face_matches (photo_id, user_id, face_id)
+    SELECT new_id, u.user_id, u.selfie_face_id
+    FROM public.members m JOIN private.users u ON u.user_id = m.user_id
+    WHERE m.group_id = p_group AND m.is_active AND u.selfie_face_id IS NOT NULL
+      AND private.face_in_upload(p_file_hash, u.selfie_face_id);
   RETURN jsonb_build_object('duplicate', false,
                             'photo', private.page_json(ARRAY[new_id], p_user) -> 0);
 END

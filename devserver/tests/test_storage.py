@@ -241,6 +241,56 @@ class PhotoCreate(DevserverTestCase):
                                "p_limit": 1, "p_offset": 0}, token=ASHA_T).json()
                 self.assertEqual(listed[0]["photo_id"], data["photo"]["photo_id"])
 
+    def test_uploads_are_matched_to_members_with_a_selfie(self):
+        # The stand-in matcher (devserver/README.md): a face id is found in an upload when the
+        # first byte of md5("<file hash>:<face id>") is a multiple of 3.
+        def found(data, face):
+            return hashlib.md5(f"{digest(data)}:{face}".encode()).digest()[0] % 3 == 0
+
+        sql(f"UPDATE private.users SET selfie_face_id = NULL WHERE user_id = '{BEN[0]}'")
+        chloe_t = user_token(CHLOE)
+
+        def my_photos(token):
+            r = call("POST", "/rest/v1/rpc/get_my_photos_in_group",
+                     {"p_group_id": GOA, "p_limit": 100, "p_offset": 0}, token=token)
+            self.assertStatus(r, 200)
+            return {p["photo_id"] for p in r.json()}
+
+        chloe_in = set()
+        chloe_out = set()
+        pairs = []
+        for n in range(12):
+            data = f"group photo {n}".encode()
+            expected = [f for f in ("face-asha", "face-chloe") if found(data, f)]
+            with self.subTest(n=n, expected=expected):
+                r, pair = upload(data)
+                self.assertStatus(r, 200)
+                photo = r.json()["data"]["photo"]
+                self.assertEqual(photo["face_ids"], expected)
+                pairs.append(pair)
+                (chloe_in if "face-chloe" in expected else chloe_out).add(photo["photo_id"])
+                self.assertEqual(photo["photo_id"] in my_photos(ASHA_T), "face-asha" in expected)
+        # The fixture shows both sides; the view-only member sees exactly her matches.
+        self.assertTrue(chloe_in and chloe_out)
+        mine = my_photos(chloe_t)
+        self.assertTrue(chloe_in <= mine)
+        self.assertFalse(chloe_out & mine)
+        r = call("GET", "/rest/v1/photos?select=photo_id&photo_id=in.(" +
+                 ",".join(sorted(chloe_in | chloe_out)) + ")", token=chloe_t)
+        self.assertEqual({p["photo_id"] for p in r.json()}, chloe_in)
+        # A member without a selfie is never matched; a repeated file adds no second match.
+        self.assertTrue(any(found(f"group photo {n}".encode(), "face-ben") for n in range(12)))
+        uploaded = ",".join(f"'{p}'" for p in chloe_in | chloe_out)
+        self.assertEqual(sql(f"SELECT count(*) FROM public.face_matches WHERE user_id = "
+                             f"'{BEN[0]}' AND photo_id IN ({uploaded})"), "0")
+        before = sql("SELECT count(*) FROM public.face_matches")
+        data = b"group photo 0"
+        r = invoke("photo-create", {"groupId": GOA, "image_key": pairs[0]["original_key"],
+                                    "thumb_key": pairs[0]["thumb_key"], "file_hash": digest(data),
+                                    "media_quality": "low"})
+        self.assertIs(r.json()["data"]["duplicate"], True)
+        self.assertEqual(sql("SELECT count(*) FROM public.face_matches"), before)
+
     def test_duplicate_is_not_charged_again(self):
         # Two devices presign the same file before either registers it.
         data = b"same file"
