@@ -123,7 +123,8 @@ def load(path, headers, port=None, seconds=5, threads=8):
 
 def media():
     thumb = "demo/thumbs/photo-0.jpg"
-    state = os.environ.get("LUMIVAST_DEVSERVER_STATE_DIR", "build/devserver-state")
+    state = os.environ.get("LUMIVAST_DEVSERVER_STATE_DIR", os.path.join(
+        os.environ.get("LUMIVAST_BUILD_DIR", "build"), "devserver-state"))
     directory = os.path.join(state, "objects")
     size = os.path.getsize(os.path.join(directory, thumb))
     class Quiet(http.server.SimpleHTTPRequestHandler):
