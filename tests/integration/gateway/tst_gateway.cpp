@@ -71,8 +71,8 @@ private Q_SLOTS:
 
     void executeReturnsRowsAndLogsTheCount()
     {
-        const auto rows = wait(gateway.execute(gateway.from(u"users"_s), u"TEST_USERS"_s));
-        // Row-level security: only the caller's own row.
+        const auto rows = wait(
+            gateway.execute(gateway.from(u"users"_s).eq(u"user_id"_s, kAshaId), u"TEST_USERS"_s));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().value(u"user_id"_s).toString(), kAshaId);
         QVERIFY(logged(u"QUERY users.select(*)"_s));

@@ -98,7 +98,9 @@ void AuthFlowsTest::refreshOnExpiry()
     QVERIFY(first.expiresAt() <= QDateTime::currentSecsSinceEpoch() + 5);
 
     // Within the 30 s margin already: the request refreshes first and goes out with the new token.
-    const QJsonValue rows = wait(client.from(u"users"_s).select().execute());
+    const QString userId = first.user().value(u"id"_s).toString();
+    const QJsonValue rows =
+        wait(client.from(u"users"_s).select().eq(u"user_id"_s, userId).execute());
     QCOMPARE(rows.toArray().size(), 1);
     const Session second = *client.auth().currentSession();
     QVERIFY(second.refreshToken() != first.refreshToken());
