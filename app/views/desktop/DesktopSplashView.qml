@@ -54,9 +54,13 @@ Item {
             }
         }
 
-        GradientText {
+        GradientLabel {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "LUMIVAST"
+            startColor: AppTheme.gradientStart
+            endColor: AppTheme.gradientEnd
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.family: AppTheme.displayFamily
             font.weight: AppTheme.displayWeight
             font.pixelSize: 44
