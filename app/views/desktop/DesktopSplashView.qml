@@ -44,12 +44,11 @@ Item {
                 spread: 0.1
                 color: AppTheme.zide.gradientStartGlow
             }
-            Image {
+            VectorImage {
                 id: logo
                 anchors.horizontalCenter: parent.horizontalCenter
                 height: 100
                 width: 100
-                sourceSize: Qt.size(200, 200)
                 source: "qrc:/Lumivast/resources/logo.svg"
             }
         }
