@@ -43,11 +43,26 @@ Item {
 
     // The root's own overlay: it exists once the root is in its window. Asked of the toast layer
     // itself it would stay null, as that layer is in no window until it has a parent.
-    ToastOverlay {
+    // The layer is built after the first frame: its cards need effects and types the splash does
+    // not, and no toast can be on screen before that frame anyway (they wait in their model).
+    Loader {
+        id: toastLayer
         parent: app.Overlay.overlay
         anchors.fill: parent
         z: 1000
-        backdrop: stack
+        active: false
+        asynchronous: true
+        source: "qrc:/Lumivast/widgets/ToastOverlay.qml"
+        onLoaded: item.backdrop = stack
+    }
+
+    Connections {
+        target: app.Window.window
+        enabled: !toastLayer.active
+
+        function onFrameSwapped() {
+            toastLayer.active = true
+        }
     }
 
     Component.onCompleted: Navigator.replaceAll(Routes.splash)
