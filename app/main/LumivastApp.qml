@@ -31,9 +31,12 @@ Item {
         linkVisited: AppTheme.tertiary
     }
 
-    Rectangle {
-        anchors.fill: parent
-        color: "#080808"
+    // The window's clear colour is the backdrop of every page: no rectangle of our own to draw.
+    Binding {
+        target: app.Window.window
+        property: "color"
+        value: "#080808"
+        when: app.Window.window !== null
     }
 
     RouteStack {

@@ -16,13 +16,10 @@ Item {
     Component.onCompleted: controller.onInit()
     Component.onDestruction: controller.onClose()
 
-    Rectangle {
-        anchors.fill: parent
-        color: AppTheme.background
-    }
-
+    // The background and its glow as one texture.
     RadialGlow {
         anchors.fill: parent
+        fillColor: AppTheme.background
         color: AppTheme.zide.glow
     }
 

@@ -39,6 +39,6 @@ void RadialGlow::paint(QPainter *painter)
     gradient.setCoordinateMode(QGradient::ObjectMode);
     gradient.setColorAt(0.0, m_color);
     gradient.setColorAt(1.0, Qt::transparent);
-    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    // Over the item's fill colour, which the painted item has already laid down.
     painter->fillRect(QRectF(0, 0, width(), height()), gradient);
 }

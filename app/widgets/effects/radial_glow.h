@@ -7,6 +7,7 @@
 /// inscribed in the item. Painted once per size or colour change at a quarter of the item's
 /// resolution and drawn stretched: the gradient has no detail a finer texture would show, and a
 /// plain texture costs the renderer far less than a gradient shader does on the first frame.
+/// Give it a `fillColor` to paint the glow over an opaque background in the same texture.
 class RadialGlow : public QQuickPaintedItem
 {
     Q_OBJECT
