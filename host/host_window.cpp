@@ -77,6 +77,10 @@ bool HostWindow::afterOpen()
         m_controller.reset();
         return false;
     }
+    // Qt draws only windows that are shown. Shown transparent now, the window, its graphics
+    // context and render thread come up while the app module starts, instead of after it; the
+    // window turns opaque on its first frame with the app's content.
+    showTransparent();
     return true;
 }
 
@@ -104,19 +108,33 @@ void HostWindow::revealOnNextFrame()
 {
     if (!m_window || m_revealed)
         return;
-    // Qt draws only windows that are shown: show it transparent, and make it opaque once a frame
-    // with the app's content exists.
-    m_window->setOpacity(0.0);
+    // Make the window opaque once a frame with the app's content exists. A frame of the empty
+    // window synchronised before this point may still be on its way: only a frame synchronised
+    // after it counts.
+    showTransparent();
     // frameSwapped comes from the render thread, and its queued notice can wait behind the whole
     // next frame when an animation on screen starts that one at once. The start of the next frame
     // (afterAnimating, on this thread) therefore also reveals the window once a frame is out.
+    auto synced = std::make_shared<std::atomic_bool>(false);
     auto swapped = std::make_shared<std::atomic_bool>(false);
     m_revealConnections = {
         connect(
-            m_window.get(), &QQuickWindow::frameSwapped, this, [swapped] { *swapped = true; },
+            m_window.get(), &QQuickWindow::afterSynchronizing, this, [synced] { *synced = true; },
             Qt::DirectConnection),
-        connect(m_window.get(), &QQuickWindow::frameSwapped, this, &HostWindow::reveal,
-                Qt::QueuedConnection),
+        connect(
+            m_window.get(), &QQuickWindow::frameSwapped, this,
+            [synced, swapped] {
+                if (*synced)
+                    *swapped = true;
+            },
+            Qt::DirectConnection),
+        connect(
+            m_window.get(), &QQuickWindow::frameSwapped, this,
+            [this, swapped] {
+                if (*swapped)
+                    reveal();
+            },
+            Qt::QueuedConnection),
         connect(
             m_window.get(), &QQuickWindow::afterAnimating, this,
             [this, swapped] {
@@ -125,8 +143,15 @@ void HostWindow::revealOnNextFrame()
             },
             Qt::DirectConnection),
     };
-    m_window->show();
     m_window->update();
+}
+
+void HostWindow::showTransparent()
+{
+    if (m_revealed || m_window->isVisible())
+        return;
+    m_window->setOpacity(0.0);
+    m_window->show();
 }
 
 void HostWindow::reveal()

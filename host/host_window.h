@@ -53,6 +53,8 @@ private:
     bool afterOpen();
     void beforeClose();
     void revealOnNextFrame();
+    /// Shows the window transparent, unless it is shown already.
+    void showTransparent();
     void reveal();
     bool eventFilter(QObject *watched, QEvent *event) override;
 

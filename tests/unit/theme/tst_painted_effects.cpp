@@ -1,10 +1,17 @@
+#include "widgets/effects/gradient_label.h"
 #include "widgets/effects/radial_glow.h"
 #include "widgets/effects/soft_glow.h"
 #include "widgets/effects/spinner_arc.h"
+#include "widgets/vector_image.h"
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -17,6 +24,34 @@ QImage paintedBy(QQuickPaintedItem &item, QSize size)
     QPainter painter(&image);
     item.paint(&painter);
     return image;
+}
+
+/// The columns of `image` that have any pixel more than half opaque: first and last, or -1.
+std::pair<int, int> inkedColumns(const QImage &image)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qAlpha(image.pixel(x, y)) > 128) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+/// The most opaque pixel of column `x`.
+QColor strongestIn(const QImage &image, int x)
+{
+    QColor best = Qt::transparent;
+    for (int y = 0; y < image.height(); ++y) {
+        if (image.pixelColor(x, y).alpha() > best.alpha())
+            best = image.pixelColor(x, y);
+    }
+    return best;
 }
 
 /// A transparent image with an opaque white square of `side` centred in it.
@@ -67,6 +102,59 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(7, 7).alpha(), 0);
         QCOMPARE(image.pixelColor(20, 20).alpha(), 0);
         QCOMPARE(image.pixelColor(2, 2).alpha(), 0);
+    }
+
+    void gradientLabelRunsFromStartToEndColour()
+    {
+        GradientLabel label;
+        QFont font;
+        font.setPixelSize(40);
+        label.setFont(font);
+        label.setStartColor(QColor(0, 255, 0));
+        label.setEndColor(QColor(0, 0, 255));
+        label.setText(u"IIIIIIII"_s);
+        QVERIFY(label.implicitWidth() > 40);
+        QCOMPARE(label.implicitHeight(), std::ceil(QFontMetricsF(font).height()));
+        const QImage image = paintedBy(
+            label, QSize(static_cast<int>(label.implicitWidth()),
+                         static_cast<int>(label.implicitHeight())));
+        const auto [first, last] = inkedColumns(image);
+        QVERIFY(first >= 0 && last > first + 20);
+        // Opaque strokes, green at the left end and blue at the right, nothing else in them.
+        const QColor left = strongestIn(image, first + 1);
+        const QColor right = strongestIn(image, last - 1);
+        QVERIFY2(left.green() > 200 && left.blue() < 60, qPrintable(left.name()));
+        QVERIFY2(right.blue() > 200 && right.green() < 60, qPrintable(right.name()));
+        QCOMPARE(left.red(), 0);
+
+        label.setText(QString());
+        QCOMPARE(label.implicitWidth(), 0.0);
+        const QImage empty = paintedBy(label, QSize(40, 40));
+        QCOMPARE(inkedColumns(empty).first, -1);
+    }
+
+    void vectorImageStretchesTheSvgOverTheItem()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"half.svg"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // Left half red, right half transparent, in a 10 × 10 view box.
+        file.write("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10' width='10' "
+                   "height='10'><rect x='0' y='0' width='5' height='10' fill='#ff0000'/></svg>");
+        file.close();
+        VectorImage image;
+        image.setSource(QUrl::fromLocalFile(path));
+        const QImage painted = paintedBy(image, QSize(80, 20));
+        for (const QPoint p : {QPoint(2, 2), QPoint(37, 17), QPoint(20, 10)})
+            QCOMPARE(painted.pixelColor(p), QColor(255, 0, 0));
+        for (const QPoint p : {QPoint(43, 2), QPoint(77, 17)})
+            QCOMPARE(painted.pixelColor(p).alpha(), 0);
+
+        image.setSource(QUrl::fromLocalFile(dir.filePath(u"missing.svg"_s)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"could not be drawn"_s));
+        const QImage missing = paintedBy(image, QSize(80, 20));
+        QCOMPARE(inkedColumns(missing).first, -1);
     }
 
     void softGlowOfNothingIsNothing()
