@@ -115,9 +115,8 @@ private Q_SLOTS:
         label.setText(u"IIIIIIII"_s);
         QVERIFY(label.implicitWidth() > 40);
         QCOMPARE(label.implicitHeight(), std::ceil(QFontMetricsF(font).height()));
-        const QImage image = paintedBy(
-            label, QSize(static_cast<int>(label.implicitWidth()),
-                         static_cast<int>(label.implicitHeight())));
+        const QImage image = paintedBy(label, QSize(static_cast<int>(label.implicitWidth()),
+                                                    static_cast<int>(label.implicitHeight())));
         const auto [first, last] = inkedColumns(image);
         QVERIFY(first >= 0 && last > first + 20);
         // Opaque strokes, green at the left end and blue at the right, nothing else in them.
