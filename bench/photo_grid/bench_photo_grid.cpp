@@ -119,6 +119,7 @@ public:
 
     void start()
     {
+        m_startRssKb = statusKb("VmRSS");
         m_clock.start();
         m_stallTimer.start();
         // Let the first screen load before anything is timed.
@@ -126,6 +127,8 @@ public:
     }
 
     [[nodiscard]] QJsonArray results() const { return m_results; }
+    /// Resident memory with the window shown, before the first screen of pictures loaded.
+    [[nodiscard]] double startRssMb() const { return double(m_startRssKb) / 1024; }
 
 private:
     void startPass()
@@ -249,6 +252,7 @@ private:
     qint64 m_lastFrameCpu = 0;
     qint64 m_lastTick = 0;
     qint64 m_lastTickCpu = 0;
+    qint64 m_startRssKb = 0;
 };
 
 } // namespace
@@ -265,6 +269,7 @@ int main(int argc, char *argv[])
         {u"columns"_s, u"grid columns (a step of the grid: 2, 3, 4, 5, 7)"_s, u"n"_s, u"5"_s},
         {u"speed"_s, u"scroll speed in pixels a second"_s, u"px"_s, u"5000"_s},
         {u"passes"_s, u"passes top to bottom; the first fills the caches"_s, u"n"_s, u"3"_s},
+        {u"qml"_s, u"a scene file of your own instead (e.g. a variant of the tile)"_s, u"file"_s},
     });
     parser.process(app);
     const bool grid = parser.value(u"scene"_s) == u"grid"_s;
@@ -297,7 +302,11 @@ int main(int argc, char *argv[])
     view.resize(1280, 720);
     view.setInitialProperties(
         {{u"paths"_s, paths}, {u"columns"_s, parser.value(u"columns"_s).toInt()}});
-    view.setSource(grid ? QUrl(u"qrc:/bench/GridScene.qml"_s) : QUrl(u"qrc:/bench/PeerScene.qml"_s));
+    if (parser.isSet(u"qml"_s))
+        view.setSource(QUrl::fromLocalFile(parser.value(u"qml"_s)));
+    else
+        view.setSource(grid ? QUrl(u"qrc:/bench/GridScene.qml"_s)
+                            : QUrl(u"qrc:/bench/PeerScene.qml"_s));
     if (view.status() != QQuickView::Ready || !view.rootObject()) {
         for (const auto &error : view.errors())
             std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
@@ -314,10 +323,11 @@ int main(int argc, char *argv[])
                     {u"photos"_s, paths.size()},
                     {u"distinct"_s, QSet<QString>(paths.cbegin(), paths.cend()).size()},
                     {u"passes"_s, bench.results()},
+                    {u"rss_start_mb"_s, bench.startRssMb()},
                     {u"rss_peak_mb"_s, double(statusKb("VmHWM")) / 1024}};
     if (grid) {
-        out.insert(u"image_cache_limits"_s,
-                   QJsonArray{ImageCache::instance().maxEntries(), ImageCache::instance().maxBytes()});
+        out.insert(u"image_cache_limits"_s, QJsonArray{ImageCache::instance().maxEntries(),
+                                                       ImageCache::instance().maxBytes()});
         out.insert(u"disk_cache_bound"_s, MediaDiskCache::instance().maxBytes());
         out.insert(u"disk_cache_count"_s, MediaDiskCache::instance().count());
     }

@@ -91,6 +91,7 @@ def summary(results):
         "stall_max_median": med("stall_max_ms"), "stall_max": top("stall_max_ms"),
         "stall_cpu": top("stall_max_cpu_ms"), "settle": med("settle_ms"),
         "first_frame_max": med("frame_max_ms", first), "first_over_50": med("frames_over_50ms", first),
+        "rss_start": statistics.median(r["rss_start_mb"] for r in results),
         "rss_peak": max(r["rss_peak_mb"] for r in results),
         "images": top("image_cache_max_count", passes + first),
         "image_bytes": top("image_cache_max_bytes", passes + first),
@@ -157,6 +158,7 @@ def main():
             ("all pictures shown after the scroll, ms", "settle"),
             ("first pass: worst frame, ms", "first_frame_max"),
             ("first pass: frames over 50 ms", "first_over_50"),
+            ("resident memory before the pictures, MB", "rss_start"),
             ("peak resident memory, MB", "rss_peak")]
     for label, key in rows:
         ratio = g[key] / p[key] if p[key] else float("nan")
