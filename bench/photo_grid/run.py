@@ -90,7 +90,8 @@ def summary(results):
         "cpu_p99": med("frame_cpu_p99_ms"), "cpu_max": top("frame_cpu_max_ms"),
         "stall_max_median": med("stall_max_ms"), "stall_max": top("stall_max_ms"),
         "stall_cpu": top("stall_max_cpu_ms"), "settle": med("settle_ms"),
-        "first_frame_max": med("frame_max_ms", first), "first_over_50": med("frames_over_50ms", first),
+        "first_frame_max": med("frame_max_ms", first),
+        "first_over_50": med("frames_over_50ms", first),
         "rss_start": statistics.median(r["rss_start_mb"] for r in results),
         "rss_peak": max(r["rss_peak_mb"] for r in results),
         "images": top("image_cache_max_count", passes + first),
@@ -145,7 +146,8 @@ def main():
           f"{args.passes - 1} measured passes a run; load average "
           f"{min(r['load'][0] for s in results.values() for r in s)}-"
           f"{max(r['load'][1] for s in results.values() for r in s)}")
-    print(f"image cache limits {last['image_cache_limits']}, disk bound {last['disk_cache_bound']}, "
+    print(f"image cache limits {last['image_cache_limits']}, "
+          f"disk bound {last['disk_cache_bound']}, "
           f"disk entries after the run {last['disk_cache_count']}")
     print("| figure | grid | peer | grid ÷ peer |\n|---|---:|---:|---:|")
     rows = [("frame interval p50, ms", "frame_p50"), ("frame interval p99, ms", "frame_p99"),
