@@ -31,8 +31,12 @@ QList<RoutePage> buildRoutes()
         mobileOnly(AppPages::kQrScanner, "QR scanner is available on mobile"),
         mobileOnly(AppPages::kSelfie, "Selfie matching is available on mobile"),
         {AppPages::kProfile, view("desktop/DesktopProfileView.qml"), true, {}},
+        {AppPages::kGroupDetail, view("group/GroupDetailView.qml"), true, {}},
+        {AppPages::kSectionViewAll, view("group/SectionViewAllView.qml"), false, {}},
+        {AppPages::kFolderPhotos, view("group/FolderPhotosView.qml"), false, {}},
         mobileOnly(AppPages::kPremium, "Subscriptions are available on the mobile app"),
         {AppPages::kOnboarding, view("desktop/DesktopAuthView.qml"), false, {}},
+        {AppPages::kActiveEvents, view("group/ActiveEventsView.qml"), true, {}},
         {AppPages::kNotFound, view("desktop/DesktopSplashView.qml"), false, {}},
     };
 }

@@ -144,13 +144,17 @@ QCoro::Task<QJsonObject> SupabaseService::executeSingle(supabase::QueryBuilder q
     }
 }
 
-QCoro::Task<QJsonValue> SupabaseService::rpc(QString name, OrderedParams params)
+QCoro::Task<QJsonValue> SupabaseService::rpc(QString name, OrderedParams params,
+                                             std::optional<supabase::CancelToken> cancel)
 {
     qCDebug(lcGateway).noquote() << QStringLiteral("RPC %1(%2)").arg(name, keyList(params));
     QElapsedTimer timer;
     timer.start();
     try {
-        const QJsonValue result = co_await client().rpc(name, toObject(params)).execute();
+        auto call = client().rpc(name, toObject(params));
+        if (cancel)
+            call.cancelWith(*cancel);
+        const QJsonValue result = co_await call.execute();
         qCDebug(lcGateway).noquote() << QStringLiteral("RPC %1 ✓ (%2)").arg(name, ms(timer));
         co_return result;
     } catch (const std::exception &e) {

@@ -50,8 +50,10 @@ public:
     /// The one row; no row, several rows or a non-object answer fail.
     [[nodiscard]] QCoro::Task<QJsonObject> executeSingle(supabase::QueryBuilder query,
                                                          QString label);
-    /// The procedure's raw result (list, object, scalar or null).
-    [[nodiscard]] QCoro::Task<QJsonValue> rpc(QString name, OrderedParams params = {});
+    /// The procedure's raw result (list, object, scalar or null). A cancelled `cancel` aborts
+    /// the request.
+    [[nodiscard]] QCoro::Task<QJsonValue> rpc(QString name, OrderedParams params = {},
+                                              std::optional<supabase::CancelToken> cancel = {});
     /// The function's JSON object answer. A non-200 answer throws AppException with its
     /// "message" (or "Function call failed (<status>)").
     [[nodiscard]] QCoro::Task<QJsonObject> invokeFunction(QString name,

@@ -1,0 +1,232 @@
+#include "controllers/active_events_controller.h"
+
+#include "controllers/controller_registry.h"
+#include "models/row_reader.h"
+#include "routes/app_pages.h"
+#include "routes/navigator.h"
+#include "routes/route_return.h"
+#include "services/supabase_service.h"
+#include "utils/error_mapper.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcEvents, "lumivast.events")
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+/// One page of the groups the caller sees, or of those whose name is like `query` when it is not
+/// empty. The service decides visibility; "%" and "_" in the query act as wildcards.
+QCoro::Task<QList<GroupModel>> readPage(int page, QString query, supabase::CancelToken cancel)
+{
+    auto &gateway = SupabaseService::instance();
+    auto request = gateway.from(u"groups"_s);
+    if (!query.isEmpty())
+        request.ilike(u"name"_s, u'%' + query + u'%');
+    const int offset = page * ActiveEventsController::kPageSize;
+    request.order(u"updated_at"_s, false, false)
+        .range(offset, offset + ActiveEventsController::kPageSize - 1)
+        .cancelWith(cancel);
+    QString label;
+    if (query.isEmpty())
+        label = page == 0 ? u"ACTIVE_EVENTS_GROUPS"_s : u"ACTIVE_EVENTS_GROUPS_MORE"_s;
+    else
+        label = (page == 0 ? u"ACTIVE_EVENTS_SEARCH \""_s : u"ACTIVE_EVENTS_SEARCH_MORE \""_s) +
+                query + u'"';
+    auto executing = gateway.execute(std::move(request), std::move(label));
+    const QList<QJsonObject> rows = co_await std::move(executing);
+    QList<GroupModel> groups;
+    groups.reserve(rows.size());
+    for (const QJsonObject &row : rows)
+        groups.append(GroupModel::fromJson(row));
+    co_return groups;
+}
+
+} // namespace
+
+ActiveEventsController::ActiveEventsController(QObject *parent)
+    : QObject(parent)
+{
+    Controllers::add(this);
+    m_searchTimer.setSingleShot(true);
+    m_searchTimer.setInterval(kSearchDebounceMs);
+    connect(&m_searchTimer, &QTimer::timeout, this,
+            [this] { performSearch(m_searchQuery.trimmed()).detach(); });
+}
+
+void ActiveEventsController::onInit()
+{
+    fetchAllGroups().detach();
+}
+
+void ActiveEventsController::onClose()
+{
+    m_searchTimer.stop();
+}
+
+OwnedTask<> ActiveEventsController::fetchAllGroups()
+{
+    m_isLoading = true;
+    m_error.clear();
+    m_page = 0;
+    m_hasMore = true;
+    Q_EMIT changed();
+    try {
+        auto reading = readPage(0, {}, Lifetime::cancelToken(this));
+        const QList<GroupModel> groups = co_await std::move(reading);
+        m_hasMore = groups.size() >= kPageSize;
+        m_groups.setGroups(groups);
+    } catch (const std::exception &error) {
+        m_error = ErrorMapper::friendly(error);
+    }
+    m_isLoading = false;
+    Q_EMIT changed();
+}
+
+void ActiveEventsController::requestMore()
+{
+    if (isSearchActive())
+        loadMoreSearch().detach();
+    else
+        loadMore().detach();
+}
+
+OwnedTask<> ActiveEventsController::loadMore()
+{
+    if (m_isLoadingMore || !m_hasMore || isSearchActive())
+        co_return;
+    m_isLoadingMore = true;
+    Q_EMIT changed();
+    const int previousPage = m_page;
+    m_page = previousPage + 1;
+    try {
+        auto reading = readPage(m_page, {}, Lifetime::cancelToken(this));
+        const QList<GroupModel> groups = co_await std::move(reading);
+        m_groups.append(groups);
+        m_hasMore = groups.size() >= kPageSize;
+    } catch (const std::exception &error) {
+        // Silent: the next scroll near the end asks for the same page again.
+        qCDebug(lcEvents).noquote()
+            << u"[Events] loadMore failed: "_s + QString::fromUtf8(error.what());
+        m_page = previousPage;
+    }
+    m_isLoadingMore = false;
+    Q_EMIT changed();
+}
+
+void ActiveEventsController::onSearchChanged(const QString &text)
+{
+    m_searchQuery = text;
+    m_searchTimer.stop();
+    if (text.trimmed().isEmpty()) {
+        resetSearchState();
+        Q_EMIT changed();
+        return;
+    }
+    m_isSearching = true;
+    Q_EMIT changed();
+    m_searchTimer.start();
+}
+
+OwnedTask<> ActiveEventsController::performSearch(QString query)
+{
+    m_searchPage = 0;
+    m_searchHasMore = true;
+    m_searchError.clear();
+    try {
+        auto reading = readPage(0, query, Lifetime::cancelToken(this));
+        const QList<GroupModel> groups = co_await std::move(reading);
+        if (m_searchQuery.trimmed() == query) {
+            m_searchResults.setGroups(groups);
+            m_searchHasMore = groups.size() >= kPageSize;
+        }
+    } catch (const std::exception &error) {
+        if (m_searchQuery.trimmed() == query) {
+            m_searchError = ErrorMapper::friendly(error);
+            m_searchResults.setGroups({});
+        }
+    }
+    m_isSearching = false;
+    Q_EMIT changed();
+}
+
+OwnedTask<> ActiveEventsController::loadMoreSearch()
+{
+    if (m_isLoadingMoreSearch || !m_searchHasMore || !isSearchActive())
+        co_return;
+    m_isLoadingMoreSearch = true;
+    Q_EMIT changed();
+    const QString query = m_searchQuery.trimmed();
+    const int previousPage = m_searchPage;
+    m_searchPage = previousPage + 1;
+    try {
+        auto reading = readPage(m_searchPage, query, Lifetime::cancelToken(this));
+        const QList<GroupModel> groups = co_await std::move(reading);
+        // Rows for a query the user has since changed belong to no list.
+        if (m_searchQuery.trimmed() == query) {
+            m_searchResults.append(groups);
+            m_searchHasMore = groups.size() >= kPageSize;
+        }
+    } catch (const std::exception &error) {
+        qCDebug(lcEvents).noquote()
+            << u"[Events] loadMoreSearch failed: "_s + QString::fromUtf8(error.what());
+        m_searchPage = previousPage;
+    }
+    m_isLoadingMoreSearch = false;
+    Q_EMIT changed();
+}
+
+void ActiveEventsController::clearSearch()
+{
+    m_searchTimer.stop();
+    m_searchQuery.clear();
+    resetSearchState();
+    Q_EMIT changed();
+}
+
+void ActiveEventsController::resetSearchState()
+{
+    m_searchResults.setGroups({});
+    m_isSearching = false;
+    m_isLoadingMoreSearch = false;
+    m_searchError.clear();
+    m_searchHasMore = true;
+    m_searchPage = 0;
+}
+
+OwnedTask<> ActiveEventsController::pullRefresh()
+{
+    if (isSearchActive()) {
+        performSearch(m_searchQuery.trimmed()).detach();
+        co_return;
+    }
+    auto fetching = fetchAllGroups();
+    co_await fetching;
+}
+
+OwnedTask<> ActiveEventsController::softRefresh()
+{
+    const QString query = m_searchQuery.trimmed();
+    try {
+        auto reading = readPage(0, query, Lifetime::cancelToken(this));
+        const QList<GroupModel> groups = co_await std::move(reading);
+        if (query.isEmpty()) {
+            m_groups.setGroups(groups);
+            m_hasMore = groups.size() >= kPageSize;
+        } else if (m_searchQuery.trimmed() == query) {
+            m_searchResults.setGroups(groups);
+            m_searchHasMore = groups.size() >= kPageSize;
+        }
+    } catch (const std::exception &error) {
+        qCDebug(lcEvents).noquote()
+            << u"[Events] softRefresh failed: "_s + QString::fromUtf8(error.what());
+    }
+    Q_EMIT changed();
+}
+
+void ActiveEventsController::openGroup(const QString &groupId)
+{
+    Navigator::instance().push(AppPages::kGroupDetail, {{u"groupId"_s, groupId}});
+    RouteReturn::watch(this, [this] { softRefresh().detach(); });
+}

@@ -1,0 +1,365 @@
+#include "controllers/cluster_controller.h"
+
+#include "controllers/controller_registry.h"
+#include "routes/app_pages.h"
+#include "routes/navigator.h"
+#include "routes/route_return.h"
+#include "services/group_photos.h"
+#include "services/storage_service.h"
+#include "services/supabase_service.h"
+#include "utils/app_exception.h"
+#include "utils/app_toast.h"
+#include "utils/error_mapper.h"
+
+#include <QLoggingCategory>
+
+#include <array>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcCluster, "lumivast.cluster")
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr std::array kPhotoSections{GroupSection::myPhotos, GroupSection::myFavourites,
+                                    GroupSection::hiddenPhotos, GroupSection::deletedPhotos};
+
+QString errorText(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+ClusterController::ClusterController(QObject *parent)
+    : QObject(parent)
+{
+    Controllers::add(this);
+    for (GroupSection section : kPhotoSections) {
+        m_sectionPhotos[section] = {};
+        m_sectionLoading[section] = false;
+    }
+    m_collapsed = {{GroupSection::myPhotos, false},
+                   {GroupSection::myFavourites, true},
+                   {GroupSection::folders, false},
+                   {GroupSection::hiddenPhotos, true},
+                   {GroupSection::deletedPhotos, true}};
+}
+
+void ClusterController::onInit(const QVariantMap &routeArguments)
+{
+    m_groupId = routeArguments.value(u"groupId"_s).toString();
+    fetchAll().detach();
+}
+
+void ClusterController::onClose() {}
+
+void ClusterController::notify()
+{
+    ++m_revision;
+    Q_EMIT changed();
+}
+
+QList<GroupSection> ClusterController::visibleSections() const
+{
+    QList<GroupSection> sections{GroupSection::myPhotos, GroupSection::myFavourites};
+    if (canSeeHidden())
+        sections << GroupSection::hiddenPhotos << GroupSection::deletedPhotos
+                 << GroupSection::folders;
+    return sections;
+}
+
+QStringList ClusterController::visibleSectionNames() const
+{
+    QStringList names;
+    for (GroupSection section : visibleSections())
+        names << groupSectionName(section);
+    return names;
+}
+
+bool ClusterController::hasSelfie() const
+{
+    const auto user = StorageService::getUserData();
+    return user && !user->value(u"selfie_face_id"_s).toString().isEmpty();
+}
+
+OwnedTask<> ClusterController::fetchAll()
+{
+    if (m_groupId.isEmpty()) {
+        m_error = u"Group not found"_s;
+        notify();
+        co_return;
+    }
+    m_isLoading = true;
+    m_error.clear();
+    notify();
+    try {
+        auto loadingGroup = loadGroupAndMember();
+        co_await loadingGroup;
+        auto loadingSections = loadVisibleSections();
+        co_await loadingSections;
+    } catch (const std::exception &error) {
+        qCDebug(lcCluster).noquote() << u"[Cluster] fetchAll error: "_s + errorText(error);
+        m_error = ErrorMapper::friendly(error);
+    }
+    m_isLoading = false;
+    notify();
+}
+
+OwnedTask<> ClusterController::loadGroupAndMember()
+{
+    auto &gateway = SupabaseService::instance();
+    const auto userId = gateway.userId();
+    if (!userId)
+        throw AppException(u"Not authenticated"_s);
+    const auto cancel = Lifetime::cancelToken(this);
+    auto groupQuery = gateway.from(u"groups"_s, u"*, group_folders(*)"_s);
+    groupQuery.eq(u"group_id"_s, m_groupId).cancelWith(cancel);
+    auto memberQuery = gateway.from(u"members"_s);
+    memberQuery.eq(u"group_id"_s, m_groupId).eq(u"user_id"_s, *userId).limit(1).cancelWith(cancel);
+    // Both run at once; a user who is no member gets no row, which fails the load.
+    auto groupReading =
+        gateway.executeSingle(std::move(groupQuery), u"CLUSTER_GROUP "_s + m_groupId);
+    auto memberReading =
+        gateway.executeSingle(std::move(memberQuery), u"CLUSTER_MEMBER "_s + m_groupId);
+    const QJsonObject groupRow = co_await std::move(groupReading);
+    const QJsonObject memberRow = co_await std::move(memberReading);
+    m_group = GroupModel::fromJson(groupRow);
+    m_member = MemberModel::fromJson(memberRow);
+}
+
+OwnedTask<> ClusterController::refreshAfterUpload()
+{
+    auto loading = loadVisibleSections();
+    co_await loading;
+}
+
+OwnedTask<> ClusterController::loadVisibleSections()
+{
+    // Started together; each section shows as soon as its own reply is in.
+    std::vector<OwnedTask<>> loads;
+    for (GroupSection section : visibleSections()) {
+        if (section == GroupSection::folders)
+            loads.push_back(loadFolders());
+        else
+            loads.push_back(loadSection(section));
+    }
+    for (auto &load : loads)
+        co_await load;
+}
+
+OwnedTask<> ClusterController::loadSection(GroupSection section)
+{
+    if (section == GroupSection::folders)
+        throw std::logic_error("Use loadFolders for the folders section");
+    m_sectionLoading[section] = true;
+    notify();
+    try {
+        auto reading = GroupPhotos::sectionPage(m_groupId, section, kPreviewSize, 0,
+                                                Lifetime::cancelToken(this));
+        m_sectionPhotos[section] = co_await std::move(reading);
+    } catch (const std::exception &error) {
+        qCDebug(lcCluster).noquote() << u"[Cluster] section "_s + groupSectionName(section) +
+                                            u" load failed: "_s + errorText(error);
+        m_sectionPhotos[section] = {};
+    }
+    m_sectionLoading[section] = false;
+    notify();
+}
+
+OwnedTask<> ClusterController::loadFolders()
+{
+    m_foldersLoading = true;
+    notify();
+    const GroupFolder allPhotos = GroupFolder::allPhotos(m_group ? m_group->photoCount() : 0);
+    try {
+        auto reading = GroupPhotos::folders(m_groupId, Lifetime::cancelToken(this));
+        const QList<GroupFolder> folders = co_await std::move(reading);
+        m_folders = QList<GroupFolder>{allPhotos} + folders;
+    } catch (const std::exception &error) {
+        qCDebug(lcCluster).noquote() << u"[Cluster] folders load failed: "_s + errorText(error);
+        m_folders = {allPhotos};
+    }
+    m_foldersLoading = false;
+    notify();
+}
+
+OwnedTask<> ClusterController::toggleFavourite(QString photoId)
+{
+    try {
+        auto toggling = GroupPhotos::toggle(GroupPhotos::Flag::favourite, photoId);
+        const bool favourite = co_await std::move(toggling);
+        patchPhoto(photoId, {.isFavourite = favourite});
+        auto reloading = loadSection(GroupSection::myFavourites);
+        co_await reloading;
+    } catch (const std::exception &error) {
+        AppToast::error(ErrorMapper::friendly(error));
+    }
+    notify();
+}
+
+OwnedTask<> ClusterController::toggleHidden(QString photoId)
+{
+    if (!canHidePhotos())
+        co_return;
+    try {
+        auto toggling = GroupPhotos::toggle(GroupPhotos::Flag::hidden, photoId);
+        const bool hidden = co_await std::move(toggling);
+        patchPhoto(photoId, {.isHidden = hidden});
+    } catch (const std::exception &error) {
+        AppToast::error(ErrorMapper::friendly(error));
+    }
+}
+
+OwnedTask<> ClusterController::toggleDeleted(QString photoId)
+{
+    if (!canHidePhotos())
+        co_return;
+    try {
+        auto toggling = GroupPhotos::toggle(GroupPhotos::Flag::deleted, photoId);
+        const bool deleted = co_await std::move(toggling);
+        patchPhoto(photoId, {.isDeleted = deleted});
+    } catch (const std::exception &error) {
+        AppToast::error(ErrorMapper::friendly(error));
+    }
+}
+
+void ClusterController::patchPhoto(const QString &photoId, const PhotoModel::Changes &changes)
+{
+    for (auto &[section, photos] : m_sectionPhotos) {
+        for (PhotoModel &photo : photos) {
+            if (photo.photoId() == photoId) {
+                photo = photo.copyWith(changes);
+                break;
+            }
+        }
+    }
+}
+
+QList<PhotoModel> ClusterController::photosFor(GroupSection section) const
+{
+    const auto found = m_sectionPhotos.find(section);
+    return found == m_sectionPhotos.end() ? QList<PhotoModel>{} : found->second;
+}
+
+bool ClusterController::isSectionLoading(GroupSection section) const
+{
+    if (section == GroupSection::folders)
+        return m_foldersLoading;
+    const auto found = m_sectionLoading.find(section);
+    return found != m_sectionLoading.end() && found->second;
+}
+
+bool ClusterController::isSectionCollapsed(GroupSection section) const
+{
+    const auto found = m_collapsed.find(section);
+    return found != m_collapsed.end() && found->second;
+}
+
+void ClusterController::toggleCollapsed(GroupSection section)
+{
+    m_collapsed[section] = !isSectionCollapsed(section);
+    notify();
+}
+
+QVariantList ClusterController::previewFor(const QString &section) const
+{
+    QVariantList preview;
+    for (const PhotoModel &photo : photosFor(groupSectionFromName(section)).mid(0, kPreviewSize))
+        preview.append(QVariant::fromValue(photo));
+    return preview;
+}
+
+bool ClusterController::isSectionLoading(const QString &section) const
+{
+    return isSectionLoading(groupSectionFromName(section));
+}
+
+bool ClusterController::isSectionCollapsed(const QString &section) const
+{
+    return isSectionCollapsed(groupSectionFromName(section));
+}
+
+void ClusterController::toggleCollapsed(const QString &section)
+{
+    toggleCollapsed(groupSectionFromName(section));
+}
+
+QString ClusterController::photoCountText(int count)
+{
+    return QString::number(count) + (count == 1 ? u" photo"_s : u" photos"_s);
+}
+
+QVariantMap ClusterController::sectionMeta(const QString &section)
+{
+    switch (groupSectionFromName(section)) {
+    case GroupSection::myPhotos:
+        return {{u"title"_s, u"My Photos"_s},
+                {u"layout"_s, u"memories"_s},
+                {u"icon"_s, u"face"_s},
+                {u"emptyTitle"_s, u"No matches yet"_s},
+                {u"emptyText"_s, u"Photos matching your profile selfie will appear here."_s}};
+    case GroupSection::myFavourites:
+        return {{u"title"_s, u"My Favourites"_s},
+                {u"layout"_s, u"pinned"_s},
+                {u"icon"_s, u"favorite_border"_s},
+                {u"emptyTitle"_s, u"No favourites"_s},
+                {u"emptyText"_s, u"Tap the heart on any photo to save it here."_s}};
+    case GroupSection::folders:
+        return {{u"title"_s, u"Folders"_s},
+                {u"layout"_s, u"folders"_s},
+                {u"icon"_s, u"folder"_s},
+                {u"emptyTitle"_s, u"No folders yet"_s},
+                {u"emptyText"_s, u"Folders created inside this group will appear here."_s}};
+    case GroupSection::hiddenPhotos:
+        return {{u"title"_s, u"Hidden Photos"_s},
+                {u"layout"_s, u"grid"_s},
+                {u"icon"_s, u"visibility_off"_s},
+                {u"emptyTitle"_s, u"Nothing hidden"_s},
+                {u"emptyText"_s, u"Photos you hide are stored here and are invisible to every "
+                                 u"other member of the group."_s}};
+    case GroupSection::deletedPhotos:
+        return {{u"title"_s, u"Recently Deleted"_s},
+                {u"layout"_s, u"people"_s},
+                {u"icon"_s, u"delete"_s},
+                {u"emptyTitle"_s, u"Nothing deleted"_s},
+                {u"emptyText"_s, u"Deleted photos land here. You can restore them."_s}};
+    }
+    return {};
+}
+
+void ClusterController::openSection(const QString &section, int index)
+{
+    const GroupSection parsed = groupSectionFromName(section);
+    if (parsed == GroupSection::folders)
+        return;
+    QVariantMap arguments{{u"groupId"_s, m_groupId},
+                          {u"section"_s, groupSectionName(parsed)},
+                          {u"title"_s, sectionMeta(section).value(u"title"_s)}};
+    if (index >= 0)
+        arguments.insert(u"initialIndex"_s, index);
+    Navigator::instance().push(AppPages::kSectionViewAll, arguments);
+    RouteReturn::watch(this, [this] { loadVisibleSections().detach(); });
+}
+
+void ClusterController::openFolder(const QString &folderId, const QString &folderName)
+{
+    Navigator::instance().push(
+        AppPages::kFolderPhotos,
+        {{u"groupId"_s, m_groupId}, {u"folderId"_s, folderId}, {u"folderName"_s, folderName}});
+}
+
+void ClusterController::openSelfieFlow()
+{
+    Navigator::instance().popUntil(AppPages::kHome);
+    Navigator::instance().push(AppPages::kProfile, {{u"promptSelfie"_s, true}});
+}
+
+QVariantList ClusterController::folderValues() const
+{
+    QVariantList values;
+    for (const GroupFolder &folder : m_folders)
+        values.append(QVariant::fromValue(folder));
+    return values;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "controllers/paged_photo_list_controller.h"
+
+#include <QPointer>
+
+/// The paged list of one folder of a group, or of the whole group for "All Photos".
+class FolderPhotosController : public PagedPhotoListController
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString folderId READ folderId NOTIFY changed)
+    Q_PROPERTY(QString folderName READ folderName NOTIFY changed)
+
+public:
+    explicit FolderPhotosController(QObject *parent = nullptr);
+
+    [[nodiscard]] const QString &folderId() const { return m_folderId; }
+    [[nodiscard]] const QString &folderName() const { return m_folderName; }
+    [[nodiscard]] bool isAllPhotos() const;
+
+protected:
+    void readArguments(const QVariantMap &routeArguments) override;
+    QCoro::Task<QList<PhotoModel>> fetchPage(int offset, supabase::CancelToken cancel) override;
+    [[nodiscard]] QString missingListError() const override;
+    [[nodiscard]] QString logTag() const override;
+    [[nodiscard]] ClusterController *clusterForViewer() const override { return m_cluster; }
+
+private:
+    QString m_folderId;
+    QString m_folderName;
+    QPointer<ClusterController> m_cluster;
+};

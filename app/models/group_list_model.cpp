@@ -1,0 +1,82 @@
+#include "models/group_list_model.h"
+
+#include "models/row_reader.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+GroupListModel::GroupListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{}
+
+void GroupListModel::setGroups(QList<GroupModel> groups)
+{
+    const int before = count();
+    beginResetModel();
+    m_groups = std::move(groups);
+    endResetModel();
+    if (before != count())
+        Q_EMIT countChanged();
+}
+
+void GroupListModel::append(const QList<GroupModel> &groups)
+{
+    if (groups.isEmpty())
+        return;
+    beginInsertRows({}, count(), count() + int(groups.size()) - 1);
+    m_groups.append(groups);
+    endInsertRows();
+    Q_EMIT countChanged();
+}
+
+QString GroupListModel::compactCount(qint64 count)
+{
+    const auto scaled = [count](qint64 unit, QChar suffix) {
+        // No decimal when the quotient is whole, one otherwise.
+        if (count % unit == 0)
+            return QString::number(count / unit) + suffix;
+        return QString::number(double(count) / double(unit), 'f', 1) + suffix;
+    };
+    if (count < 1000)
+        return QString::number(count);
+    if (count < 1000000)
+        return scaled(1000, u'K');
+    return scaled(1000000, u'M');
+}
+
+int GroupListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant GroupListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const GroupModel &group = m_groups.at(index.row());
+    switch (role) {
+    case GroupIdRole:
+        return group.groupId();
+    case NameRole:
+        return group.name();
+    case AvatarUrlRole:
+        return variantOrUndefined(group.avatarUrl());
+    case PhotoCountTextRole:
+        return compactCount(group.photoCount());
+    case MemberCountTextRole:
+        return compactCount(group.memberCount());
+    case GroupRole:
+        return QVariant::fromValue(group);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> GroupListModel::roleNames() const
+{
+    return {{GroupIdRole, "groupId"},
+            {NameRole, "name"},
+            {AvatarUrlRole, "avatarUrl"},
+            {PhotoCountTextRole, "photoCountText"},
+            {MemberCountTextRole, "memberCountText"},
+            {GroupRole, "group"}};
+}

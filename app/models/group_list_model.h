@@ -1,0 +1,48 @@
+#pragma once
+
+#include "models/group_model.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QQmlEngine>
+
+/// A list of groups as the event list shows them, with the counts already in their short form.
+class GroupListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by a screen's controller")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role
+    {
+        GroupIdRole = Qt::UserRole + 1,
+        NameRole,
+        AvatarUrlRole,
+        PhotoCountTextRole,
+        MemberCountTextRole,
+        GroupRole,
+    };
+
+    explicit GroupListModel(QObject *parent = nullptr);
+
+    [[nodiscard]] const QList<GroupModel> &groups() const { return m_groups; }
+    [[nodiscard]] int count() const { return int(m_groups.size()); }
+
+    void setGroups(QList<GroupModel> groups);
+    void append(const QList<GroupModel> &groups);
+
+    /// 999 → "999", 1500 → "1.5K", 2000 → "2K", 2000000 → "2M".
+    [[nodiscard]] static QString compactCount(qint64 count);
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    QList<GroupModel> m_groups;
+};

@@ -1,0 +1,63 @@
+import QtQuick
+import Lumivast
+
+// The group page: the frame (title, add-person and, for the owner, settings) over the page body.
+FocusScope {
+    id: view
+
+    property string groupId
+    readonly property GroupDetailController controller: frame
+
+    GroupDetailController {
+        id: frame
+    }
+
+    Component.onCompleted: frame.onInit({
+                                            "groupId": view.groupId
+                                        })
+    Keys.onEscapePressed: Navigator.pop()
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.background
+    }
+
+    LumivastAppBar {
+        id: appBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: frame.isLoading || frame.error !== "" ? "" : frame.groupName
+    }
+
+    ShimmerList {
+        anchors.top: appBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: AppSpacing.md
+        visible: frame.isLoading && !frame.hasGroup
+    }
+
+    ErrorStateWidget {
+        objectName: "groupDetailError"
+        anchors.centerIn: parent
+        visible: !frame.isLoading && frame.error !== ""
+        message: frame.error
+        retry: () => frame.retry()
+    }
+
+    Loader {
+        id: body
+        anchors.top: appBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        active: frame.hasGroup && frame.error === ""
+        focus: true
+        sourceComponent: ClusterView {
+            groupId: view.groupId
+            isOwner: frame.isOwner
+            focus: true
+        }
+    }
+}

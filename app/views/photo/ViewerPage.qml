@@ -1,0 +1,67 @@
+import QtQuick
+import Lumivast
+
+// One page of the viewer: the full image fitted inside, its small picture (or a pulsing box)
+// while it loads, zoomed around the centre and panned by dragging while zoomed.
+Item {
+    id: page
+
+    property string pageUrl
+    property string smallUrl
+    property real zoom: 1
+    /// The image's width over its height; 0 when unknown.
+    property real aspectRatio: 0
+    /// How much larger than the fitted size the image must grow to cover the page.
+    readonly property real coverScale: {
+        if (page.aspectRatio <= 0 || page.width <= 0 || page.height <= 0)
+            return 1
+        const pageAspect = page.width / page.height
+        return Math.max(pageAspect / page.aspectRatio, page.aspectRatio / pageAspect)
+    }
+
+    clip: true
+    Accessible.ignored: true
+    onZoomChanged: {
+        if (page.zoom === 1) {
+            content.x = 0
+            content.y = 0
+        }
+    }
+
+    Item {
+        id: content
+        width: page.width
+        height: page.height
+        scale: page.zoom
+
+        CachedImage {
+            anchors.fill: parent
+            visible: page.smallUrl !== "" && full.status !== Image.Ready
+            url: page.smallUrl
+            fit: Image.PreserveAspectFit
+        }
+        ShimmerBox {
+            anchors.centerIn: parent
+            width: Math.min(parent.width, parent.height) / 2
+            height: width
+            visible: page.smallUrl === "" && full.status === Image.Loading
+        }
+        CachedImage {
+            id: full
+            objectName: "photo_hero_" + page.pageUrl
+            anchors.fill: parent
+            url: page.pageUrl
+            fit: Image.PreserveAspectFit
+            opacity: full.status === Image.Loading && page.smallUrl !== "" ? 0 : 1
+        }
+    }
+
+    DragHandler {
+        target: content
+        enabled: page.zoom > 1
+        xAxis.minimum: -page.width * (page.zoom - 1) / 2
+        xAxis.maximum: page.width * (page.zoom - 1) / 2
+        yAxis.minimum: -page.height * (page.zoom - 1) / 2
+        yAxis.maximum: page.height * (page.zoom - 1) / 2
+    }
+}

@@ -1,0 +1,97 @@
+#include "controllers/cluster_controller.h"
+#include "controllers/full_screen_viewer_controller.h"
+#include "routes/navigator.h"
+#include "services/group_photos.h"
+#include "theme/theme_assets.h"
+
+#include "groups_support.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QTemporaryDir>
+#include <QtQuickTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace groups_support;
+
+/// Viewers on Asha's Goa group (she owns it), for the QML cases.
+class ViewerTestSupport final : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Goa's photos as every list shows them, repeated to `count` pages; the group page's
+    /// controller performs the actions when `withActions`.
+    Q_INVOKABLE FullScreenViewerController *makeViewer(int count, int initialIndex,
+                                                       bool withActions)
+    {
+        auto call =
+            GroupPhotos::folderPage(kGoa, u"__all_photos__"_s, 40, 0, supabase::CancelToken());
+        const QList<PhotoModel> goa = testing::awaitBlocking(std::move(call));
+        FullScreenViewerController::Inputs inputs;
+        for (int n = 0; n < count && !goa.isEmpty(); ++n) {
+            const PhotoModel &photo = goa.at(n % goa.size());
+            inputs.photos.append(photo);
+            inputs.imageUrls.append(photo.imageUrl());
+            inputs.thumbnailUrls.append(photo.thumbOrImageUrl());
+        }
+        inputs.initialIndex = initialIndex;
+        if (withActions)
+            inputs.cluster = cluster();
+        return new FullScreenViewerController(std::move(inputs), this);
+    }
+
+    /// Seed data again, Asha signed in, and a loaded group page controller.
+    Q_INVOKABLE bool reset()
+    {
+        delete m_cluster;
+        if (!signInFresh(kAsha, u"face-asha"_s))
+            return false;
+        m_cluster = new ClusterController(this);
+        m_cluster->onInit({{u"groupId"_s, kGoa}});
+        QElapsedTimer waited;
+        waited.start();
+        while ((m_cluster->isLoading() || !m_cluster->member()) && waited.elapsed() < 10000)
+            QTest::qWait(20);
+        return m_cluster->member().has_value();
+    }
+
+    Q_INVOKABLE int deletedCount()
+    {
+        auto call = GroupPhotos::sectionPage(kGoa, GroupSection::deletedPhotos, 40, 0,
+                                             supabase::CancelToken());
+        return int(testing::awaitBlocking(std::move(call)).size());
+    }
+
+    ClusterController *cluster() const { return m_cluster; }
+
+private:
+    QPointer<ClusterController> m_cluster;
+};
+
+class Setup final : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void applicationAvailable()
+    {
+        QQuickStyle::setStyle(u"Basic"_s);
+        ThemeAssets::loadFonts();
+        initServices(m_dataDir.path());
+    }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(u"qrc:/"_s);
+        engine->rootContext()->setContextProperty(u"ViewerTest"_s, &m_support);
+    }
+
+private:
+    QTemporaryDir m_dataDir;
+    ViewerTestSupport m_support;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(groups, Setup)
+
+#include "tst_groups_qml.moc"
