@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/group_list_model.h"
+#include "models/event_list_model.h"
 #include "utils/owned_task.h"
 
 #include <QObject>
@@ -14,8 +14,8 @@ class ActiveEventsController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(GroupListModel *groups READ groups CONSTANT)
-    Q_PROPERTY(GroupListModel *searchResults READ searchResults CONSTANT)
+    Q_PROPERTY(EventListModel *groups READ groups CONSTANT)
+    Q_PROPERTY(EventListModel *searchResults READ searchResults CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
@@ -51,8 +51,8 @@ public:
     /// Opens the group page; coming back reloads the dashboard and this list quietly.
     Q_INVOKABLE void openGroup(const QString &groupId);
 
-    [[nodiscard]] GroupListModel *groups() { return &m_groups; }
-    [[nodiscard]] GroupListModel *searchResults() { return &m_searchResults; }
+    [[nodiscard]] EventListModel *groups() { return &m_groups; }
+    [[nodiscard]] EventListModel *searchResults() { return &m_searchResults; }
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
     [[nodiscard]] bool isLoadingMore() const { return m_isLoadingMore; }
     [[nodiscard]] const QString &error() const { return m_error; }
@@ -72,8 +72,8 @@ Q_SIGNALS:
 private:
     void resetSearchState();
 
-    GroupListModel m_groups;
-    GroupListModel m_searchResults;
+    EventListModel m_groups;
+    EventListModel m_searchResults;
     bool m_isLoading = false;
     bool m_isLoadingMore = false;
     QString m_error;

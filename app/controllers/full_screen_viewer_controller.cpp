@@ -399,7 +399,10 @@ double FullScreenViewerController::stripOffsetFor(int index, double stripWidth, 
 
 int FullScreenViewerController::stripIndexAt(double offset, double stripWidth) const
 {
-    const double centre = (offset + stripWidth / 2.0 - kStripInset) / kFilmItemExtent;
+    // Thumbnail i spans [inset + i·extent, inset + (i + 1)·extent]; the one under the strip's
+    // centre is the one whose middle is nearest it, so a centred strip reads back its own page.
+    const double centre =
+        (offset + stripWidth / 2.0 - kStripInset - kFilmItemExtent / 2.0) / kFilmItemExtent;
     const int index = int(std::lround(centre));
     return std::clamp(index, 0, std::max(0, count() - 1));
 }

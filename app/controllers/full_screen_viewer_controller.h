@@ -83,6 +83,9 @@ class FullScreenViewerController : public QObject
     Q_PROPERTY(bool isRemoving READ isRemoving NOTIFY changed)
     Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY changed)
     Q_PROPERTY(bool noMore READ noMore NOTIFY changed)
+    Q_PROPERTY(int removalAnimationMs READ removalAnimationMs CONSTANT)
+    Q_PROPERTY(double stripInset READ stripInset CONSTANT)
+    Q_PROPERTY(double filmItemExtent READ filmItemExtent CONSTANT)
 
 public:
     static constexpr int kRemovalAnimationMs = 260;
@@ -138,6 +141,9 @@ public:
     Q_INVOKABLE int stripIndexAt(double offset, double stripWidth) const;
 
     [[nodiscard]] ViewerPagesModel *pages() { return &m_pages; }
+    [[nodiscard]] int removalAnimationMs() const { return kRemovalAnimationMs; }
+    [[nodiscard]] double stripInset() const { return kStripInset; }
+    [[nodiscard]] double filmItemExtent() const { return kFilmItemExtent; }
     [[nodiscard]] int count() const { return m_pages.count(); }
     [[nodiscard]] int currentIndex() const { return m_currentIndex; }
     [[nodiscard]] QString counterText() const;

@@ -9,7 +9,7 @@ FocusScope {
 
     readonly property ActiveEventsController controller: controller
     readonly property bool searching: controller.isSearchActive
-    readonly property GroupListModel rows: searching ? controller.searchResults : controller.groups
+    readonly property EventListModel rows: searching ? controller.searchResults : controller.groups
 
     ActiveEventsController {
         id: controller

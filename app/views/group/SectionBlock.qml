@@ -8,7 +8,7 @@ Column {
 
     property string section
     property ClusterController controller
-    readonly property var meta: ClusterController.sectionMeta(block.section)
+    readonly property var meta: block.controller.sectionMeta(block.section)
     readonly property bool isFolders: block.section === "folders"
     readonly property int revision: block.controller ? block.controller.revision : 0
     readonly property bool collapsed: block.revision >= 0 && block.controller.isSectionCollapsed(block.section)
@@ -166,6 +166,7 @@ Column {
         id: previewComponent
 
         SectionPreview {
+            controller: block.controller
             layout: block.meta.layout
             photos: block.photos
             folders: block.folders

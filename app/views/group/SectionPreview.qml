@@ -8,6 +8,7 @@ import Lumivast
 Item {
     id: preview
 
+    property ClusterController controller
     property string layout
     property var photos: []
     property var folders: []
@@ -180,7 +181,7 @@ Item {
                     id: pill
 
                     required property var modelData
-                    readonly property string countText: ClusterController.photoCountText(pill.modelData.photoCount)
+                    readonly property string countText: preview.controller.photoCountText(pill.modelData.photoCount)
 
                     objectName: "folder_" + pill.modelData.folderId
                     width: pills.pillWidth

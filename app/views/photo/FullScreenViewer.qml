@@ -104,7 +104,7 @@ FocusScope {
             root.follow(!root.viewer.isRemoving)
         }
         function onRemovalStarted(index) {
-            pages.highlightMoveDuration = FullScreenViewerController.kRemovalAnimationMs
+            pages.highlightMoveDuration = root.viewer.removalAnimationMs
             pages.currentIndex = index
         }
         function onDeleteConfirmationRequested() {
@@ -154,6 +154,20 @@ FocusScope {
                 root.viewer.setCurrentIndex(currentIndex)
         }
 
+        TapHandler {
+            onTapped: root.viewer.showUi = !root.viewer.showUi
+        }
+        // A quick downward swipe closes; a slow one does not.
+        DragHandler {
+            target: null
+            xAxis.enabled: false
+            enabled: root.zoom === 1
+            onActiveChanged: {
+                if (!active && centroid.velocity.y > 300)
+                    root.viewer.close()
+            }
+        }
+
         delegate: ViewerPage {
             required property int index
             required property var model
@@ -187,19 +201,6 @@ FocusScope {
         }
     }
 
-    TapHandler {
-        onTapped: root.viewer.showUi = !root.viewer.showUi
-    }
-    DragHandler {
-        id: swipe
-        target: null
-        xAxis.enabled: false
-        enabled: root.zoom === 1
-        onActiveChanged: {
-            if (!active && centroid.velocity.y > 300)
-                root.viewer.close()
-        }
-    }
     WheelHandler {
         target: null
         acceptedModifiers: Qt.ControlModifier

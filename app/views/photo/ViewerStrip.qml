@@ -14,7 +14,7 @@ ListView {
     function centre(animate) {
         if (strip.width <= 0)
             return
-        const target = strip.originX + FullScreenViewerController.stripOffsetFor(
+        const target = strip.originX + strip.viewer.stripOffsetFor(
                          strip.viewer.currentIndex, strip.width, Math.max(0, strip.contentWidth - strip.width))
         if (strip.userDragging)
             return
@@ -35,11 +35,11 @@ ListView {
     model: strip.viewer.pages
     boundsBehavior: Flickable.StopAtBounds
     header: Item {
-        width: FullScreenViewerController.kStripInset
+        width: strip.viewer.stripInset
         height: 1
     }
     footer: Item {
-        width: FullScreenViewerController.kStripInset
+        width: strip.viewer.stripInset
         height: 1
     }
     activeFocusOnTab: false
@@ -79,7 +79,7 @@ ListView {
         required property string stripUrl
         readonly property bool current: thumb.index === strip.viewer.currentIndex
 
-        width: FullScreenViewerController.kFilmItemExtent
+        width: strip.viewer.filmItemExtent
         height: strip.height
         Component.onCompleted: strip.viewer.stripItemShown(thumb.index)
 

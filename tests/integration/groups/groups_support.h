@@ -29,6 +29,12 @@ inline const QString kMarathon = u"a0000000-0000-4000-8000-000000000010"_s;
 inline const QString kDiwali = u"a0000000-0000-4000-8000-000000000011"_s;
 inline const QString kBeach = u"c0000000-0000-4000-8000-000000000001"_s;
 
+// The local service's documented development key; it exists only there.
+inline const QByteArray kServiceRoleKey =
+    "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJpc3MiOiJzdXBhYmFzZSIsInJlZiI6Imx1bWl2YXN0bG9jYWwiLCJy"
+    "b2xlIjoic2VydmljZV9yb2xlIiwiaWF0IjoxNzY1MDAwMDAwLCJleHAiOjIwODAwMDAwMDB9.1n42gD5gR1ljGiBl6SDu"
+    "Ii_Yo_fjoYRg0YywjGK0fuY";
+
 /// Goa's photos: 01 matched to Chloe, 02 unmatched, 03 hidden, 04 deleted, 05 in "Beach".
 inline QString goaPhoto(int n)
 {

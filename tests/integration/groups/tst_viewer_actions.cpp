@@ -3,6 +3,7 @@
 #include "controllers/cluster_controller.h"
 #include "controllers/full_screen_viewer_controller.h"
 #include "services/group_photos.h"
+#include "utils/helpers.h"
 
 #include "groups_support.h"
 #include "shown_toasts.h"
@@ -92,14 +93,17 @@ private Q_SLOTS:
                  Helpers::getCacheKey(Helpers::getImageUrl(u"demo/photo-2.jpg"_s)));
         QVERIFY(precache.at(0).at(0).toString().contains(u"sig="_s));
 
-        viewer.next(); // 2 and 0 are known; 3 is new
-        QCOMPARE(precache.count(), 3);
-        QVERIFY(precache.at(2).at(1).toString().endsWith(u"photo-3.jpg"_s));
-        // A failed preload is asked again on a later visit.
-        viewer.precacheFailed(precache.at(2).at(1).toString());
-        viewer.previous();
-        viewer.next();
+        viewer.next(); // 2 is known; 0 and 3 are new
         QCOMPARE(precache.count(), 4);
+        QVERIFY(precache.at(2).at(1).toString().endsWith(u"photo-0.jpg"_s));
+        QVERIFY(precache.at(3).at(1).toString().endsWith(u"photo-3.jpg"_s));
+        viewer.next(); // 3 and 1 are known; 4 is new
+        QCOMPARE(precache.count(), 5);
+        // A failed preload is asked again on a later visit.
+        viewer.precacheFailed(precache.at(3).at(1).toString());
+        viewer.previous();
+        QCOMPARE(precache.count(), 6);
+        QVERIFY(precache.at(5).at(1).toString().endsWith(u"photo-3.jpg"_s));
     }
 
     void loadsMoreNearTheEndUntilNothingNew()
@@ -156,6 +160,11 @@ private Q_SLOTS:
         FullScreenViewerController viewer(inputsFor(photos(50), 0));
         // Centre of page 10 on a 300-wide strip: 6 + 294 - 150 + 14.7.
         QCOMPARE(FullScreenViewerController::stripOffsetFor(10, 300, 1000), 164.7);
+        // Read back, the centred strip names the same page, and so does an offset up to half a
+        // thumbnail either side.
+        QCOMPARE(viewer.stripIndexAt(164.7 + 14, 300), 10);
+        QCOMPARE(viewer.stripIndexAt(164.7 - 14, 300), 10);
+        QCOMPARE(viewer.stripIndexAt(164.7 + 15, 300), 11);
         QCOMPARE(FullScreenViewerController::stripOffsetFor(0, 300, 1000), 0.0);
         QCOMPARE(FullScreenViewerController::stripOffsetFor(49, 300, 1000), 1000.0);
         QCOMPARE(viewer.stripIndexAt(164.7, 300), 10);
@@ -170,7 +179,7 @@ private Q_SLOTS:
         cluster.onInit({{u"groupId"_s, kGoa}});
         QTRY_VERIFY(!cluster.isLoading() && cluster.member());
         auto list = allPhotos();
-        auto inputs = inputsFor(list, 1); // photo 02, not a favourite
+        auto inputs = inputsFor(list, 2); // photo 02, not a favourite
         inputs.cluster = &cluster;
         QList<PhotoModel> updated;
         inputs.onPhotoUpdated = [&updated](const PhotoModel &p) { updated.append(p); };
@@ -196,9 +205,9 @@ private Q_SLOTS:
         ClusterController cluster;
         cluster.onInit({{u"groupId"_s, kGoa}});
         QTRY_VERIFY(!cluster.isLoading() && cluster.member());
-        const auto list = allPhotos(); // 01, 02, 05
-        QCOMPARE(ids(list), (QStringList{goaPhoto(5), goaPhoto(2), goaPhoto(1)}));
-        auto inputs = inputsFor(list, 1);
+        const auto list = allPhotos(); // the owner sees the hidden photo 03 too
+        QCOMPARE(ids(list), (QStringList{goaPhoto(5), goaPhoto(3), goaPhoto(2), goaPhoto(1)}));
+        auto inputs = inputsFor(list, 2);
         inputs.cluster = &cluster;
         QStringList removed;
         inputs.onPhotoRemoved = [&removed](const QString &id) { removed.append(id); };
@@ -207,14 +216,14 @@ private Q_SLOTS:
         QSignalSpy confirm(&viewer, &FullScreenViewerController::deleteConfirmationRequested);
         QVERIFY(viewer.canHidePhotos());
 
-        // Hiding the middle photo shows the next one at the same place.
+        // Hiding a middle photo shows the next one at the same place.
         viewer.toggleHidden();
         QVERIFY(viewer.isRemoving());
         viewer.toggleFavourite(); // ignored while the photo goes
         QVERIFY(!viewer.isFavourite());
         QTRY_VERIFY(!viewer.isRemoving());
-        QCOMPARE(viewer.count(), 2);
-        QCOMPARE(viewer.currentIndex(), 1);
+        QCOMPARE(viewer.count(), 3);
+        QCOMPARE(viewer.currentIndex(), 2);
         QCOMPARE(viewer.currentPhoto()->photoId(), goaPhoto(1));
         QCOMPARE(removed, QStringList{goaPhoto(2)});
         QCOMPARE(testing::shownToasts().at(0).message, u"Photo hidden from the group"_s);
@@ -223,19 +232,28 @@ private Q_SLOTS:
         // Delete asks first; a cancelled dialog changes nothing.
         viewer.requestDelete();
         QCOMPARE(confirm.count(), 1);
-        QCOMPARE(viewer.count(), 2);
+        QCOMPARE(viewer.count(), 3);
         // Deleting the last photo moves to the one before.
         viewer.confirmDelete();
         QTRY_VERIFY(!viewer.isRemoving());
-        QCOMPARE(viewer.count(), 1);
-        QCOMPARE(viewer.currentIndex(), 0);
+        QCOMPARE(viewer.count(), 2);
+        QCOMPARE(viewer.currentIndex(), 1);
+        QCOMPARE(viewer.currentPhoto()->photoId(), goaPhoto(3));
         QCOMPARE(removed.last(), goaPhoto(1));
         QTRY_VERIFY(ids(serviceList(u"get_deleted_photos_in_group"_s)).contains(goaPhoto(1)));
         QCOMPARE(testing::shownToasts().at(0).message, u"Photo moved to Deleted"_s);
 
-        // Deleting the only photo closes the viewer.
+        // Unhiding takes the photo out of this list too.
+        viewer.toggleHidden();
+        QTRY_VERIFY(!viewer.isRemoving());
+        QCOMPARE(viewer.count(), 1);
+        QCOMPARE(testing::shownToasts().at(0).message, u"Photo unhidden"_s);
+        QTRY_VERIFY(!ids(serviceList(u"get_hidden_photos_in_group"_s)).contains(goaPhoto(3)));
+
+        // Taking out the only photo closes the viewer.
         viewer.confirmDelete();
         QCOMPARE(closed.count(), 1);
+        QCOMPARE(viewer.count(), 1);
     }
 
     void restoreNeedsNoDialogAndFailuresShowAToast()

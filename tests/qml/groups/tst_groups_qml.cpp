@@ -8,6 +8,7 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QTemporaryDir>
 #include <QtQuickTest>
@@ -70,6 +71,46 @@ private:
     QPointer<ClusterController> m_cluster;
 };
 
+/// The journey's screenshots and a picture the service cannot deliver.
+class JourneyTestSupport final : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Where the journey saves its screenshots; empty: none are taken.
+    Q_INVOKABLE QString screenshotDir() const
+    {
+        return qEnvironmentVariable("LUMIVAST_SCREENSHOT_DIR");
+    }
+
+    /// Points Goa's unmatched photo at a thumbnail that does not exist.
+    Q_INVOKABLE bool breakOnePicture() const
+    {
+        const auto response = devserver::call(
+            "PATCH", u"/rest/v1/photos?photo_id=eq."_s + goaPhoto(2),
+            {{u"thumb_url"_s, u"demo/thumbs/missing-picture.jpg"_s}}, kServiceRoleKey);
+        return response.status == 200 || response.status == 204;
+    }
+
+    /// Broken-picture boxes shown under `root`.
+    Q_INVOKABLE int brokenPictures(QQuickItem *root) const
+    {
+        int shown = 0;
+        for (const QQuickItem *box : root->findChildren<QQuickItem *>(u"brokenPicture"_s))
+            shown += box->isVisible() ? 1 : 0;
+        return shown;
+    }
+
+    /// Pictures under `root` that have loaded.
+    Q_INVOKABLE int readyPictures(QQuickItem *root) const
+    {
+        int ready = 0;
+        for (const QQuickItem *picture : root->findChildren<QQuickItem *>(u"picture"_s))
+            ready += picture->property("status").toInt() == 1 ? 1 : 0;
+        return ready;
+    }
+};
+
 class Setup final : public QObject
 {
     Q_OBJECT
@@ -85,11 +126,13 @@ public Q_SLOTS:
     {
         engine->addImportPath(u"qrc:/"_s);
         engine->rootContext()->setContextProperty(u"ViewerTest"_s, &m_support);
+        engine->rootContext()->setContextProperty(u"JourneyTest"_s, &m_journey);
     }
 
 private:
     QTemporaryDir m_dataDir;
     ViewerTestSupport m_support;
+    JourneyTestSupport m_journey;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(groups, Setup)

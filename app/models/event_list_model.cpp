@@ -1,14 +1,14 @@
-#include "models/group_list_model.h"
+#include "models/event_list_model.h"
 
 #include "models/row_reader.h"
 
 using namespace Qt::Literals::StringLiterals;
 
-GroupListModel::GroupListModel(QObject *parent)
+EventListModel::EventListModel(QObject *parent)
     : QAbstractListModel(parent)
 {}
 
-void GroupListModel::setGroups(QList<GroupModel> groups)
+void EventListModel::setGroups(QList<GroupModel> groups)
 {
     const int before = count();
     beginResetModel();
@@ -18,7 +18,7 @@ void GroupListModel::setGroups(QList<GroupModel> groups)
         Q_EMIT countChanged();
 }
 
-void GroupListModel::append(const QList<GroupModel> &groups)
+void EventListModel::append(const QList<GroupModel> &groups)
 {
     if (groups.isEmpty())
         return;
@@ -28,7 +28,7 @@ void GroupListModel::append(const QList<GroupModel> &groups)
     Q_EMIT countChanged();
 }
 
-QString GroupListModel::compactCount(qint64 count)
+QString EventListModel::compactCount(qint64 count)
 {
     const auto scaled = [count](qint64 unit, QChar suffix) {
         // No decimal when the quotient is whole, one otherwise.
@@ -43,12 +43,12 @@ QString GroupListModel::compactCount(qint64 count)
     return scaled(1000000, u'M');
 }
 
-int GroupListModel::rowCount(const QModelIndex &parent) const
+int EventListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : count();
 }
 
-QVariant GroupListModel::data(const QModelIndex &index, int role) const
+QVariant EventListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
@@ -71,7 +71,7 @@ QVariant GroupListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QHash<int, QByteArray> GroupListModel::roleNames() const
+QHash<int, QByteArray> EventListModel::roleNames() const
 {
     return {{GroupIdRole, "groupId"},
             {NameRole, "name"},

@@ -6,8 +6,8 @@
 #include <QList>
 #include <QQmlEngine>
 
-/// A list of groups as the event list shows them, with the counts already in their short form.
-class GroupListModel : public QAbstractListModel
+/// The groups of the event list, with the counts already in their short form.
+class EventListModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -25,7 +25,7 @@ public:
         GroupRole,
     };
 
-    explicit GroupListModel(QObject *parent = nullptr);
+    explicit EventListModel(QObject *parent = nullptr);
 
     [[nodiscard]] const QList<GroupModel> &groups() const { return m_groups; }
     [[nodiscard]] int count() const { return int(m_groups.size()); }

@@ -1,0 +1,101 @@
+import QtQuick
+import QtTest
+import Lumivast
+
+// A demo group opened from the event list, a folder paged, the viewer paged by keyboard, and a
+// photo whose picture fails beside ones that load.
+Item {
+    id: scene
+    width: 1280
+    height: 800
+
+    RouteStack {
+        id: stack
+        anchors.fill: parent
+    }
+
+    TestCase {
+        name: "GroupJourney"
+        when: windowShown
+
+        function shoot(name) {
+            const dir = JourneyTest.screenshotDir()
+            if (dir === "")
+                return
+            waitForRendering(stack, 3000)
+            wait(400)
+            grabImage(stack).save(dir + "/" + name + ".png")
+        }
+
+        function currentPage() {
+            return stack.currentItem
+        }
+
+        function findByObjectName(root, name) {
+            return findChild(root, name)
+        }
+
+        function test_eventListToGroupToFolderToViewer() {
+            verify(ViewerTest.reset())
+            Navigator.replaceAll(Routes.activeEvents)
+            tryVerify(() => currentPage() && currentPage().controller && !currentPage().controller.isLoading, 10000)
+            const events = currentPage()
+            const list = findChild(events, "eventList")
+            tryCompare(list, "count", 4)
+            shoot("event-list")
+
+            // The marathon row, opened by keyboard.
+            list.forceActiveFocus()
+            list.currentIndex = 3
+            keyClick(Qt.Key_Return)
+            tryCompare(Navigator, "currentRoute", Routes.groupDetail)
+            tryVerify(() => findChild(currentPage(), "folder_c0000000-0000-4000-8000-000000000011") !== null, 15000)
+            shoot("group-page")
+
+            const finish = findChild(currentPage(), "folder_c0000000-0000-4000-8000-000000000011")
+            mouseClick(finish)
+            tryCompare(Navigator, "currentRoute", Routes.folderPhotos)
+            const folder = currentPage()
+            tryVerify(() => !folder.controller.isLoading && folder.controller.photos.count === 40, 10000)
+            const grid = findChild(folder, "photoGrid")
+            grid.positionViewAtEnd()
+            tryVerify(() => folder.controller.photos.count === 80, 10000)
+            grid.positionViewAtBeginning()
+            shoot("folder")
+
+            grid.forceActiveFocus()
+            grid.currentIndex = 0
+            keyClick(Qt.Key_Return)
+            tryVerify(() => folder.controller.viewer !== null)
+            const viewer = findChild(folder, "fullScreenViewer")
+            tryVerify(() => viewer !== null && viewer.activeFocus)
+            for (let i = 0; i < 5; ++i)
+                keyClick(Qt.Key_Right)
+            compare(folder.controller.viewer.currentIndex, 5)
+            tryCompare(findChild(viewer, "viewerCounter"), "text", "6 / 80")
+            shoot("viewer")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => folder.controller.viewer === null)
+        }
+
+        function test_aFailingPictureShowsTheBrokenBoxWhileTheRestLoads() {
+            verify(ViewerTest.reset())
+            verify(JourneyTest.breakOnePicture())
+            Navigator.replaceAll(Routes.folderPhotos, {
+                                     "groupId": "a0000000-0000-4000-8000-000000000001",
+                                     "folderId": "__all_photos__",
+                                     "folderName": "All Photos"
+                                 })
+            const folder = currentPage()
+            tryVerify(() => folder && folder.controller && !folder.controller.isLoading, 10000)
+            const grid = findChild(folder, "photoGrid")
+            tryCompare(grid, "count", 3)
+            tryVerify(() => JourneyTest.brokenPictures(grid) === 1 && JourneyTest.readyPictures(grid) === 2, 15000)
+            // The page still works: the viewer opens on a good photo.
+            grid.forceActiveFocus()
+            grid.currentIndex = 1
+            keyClick(Qt.Key_Return)
+            tryVerify(() => folder.controller.viewer !== null)
+        }
+    }
+}
