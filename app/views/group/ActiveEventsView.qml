@@ -99,10 +99,8 @@ FocusScope {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
 
-        readonly property bool loading: view.searching ? controller.isSearching
-                                                       : controller.isLoading && controller.groups.count === 0
-        readonly property string failure: view.searching ? controller.searchError
-                                                          : (controller.groups.count === 0 ? controller.error : "")
+        readonly property bool loading: view.searching ? controller.isSearching : controller.isLoading && controller.groups.count === 0
+        readonly property string failure: view.searching ? controller.searchError : (controller.groups.count === 0 ? controller.error : "")
 
         ShimmerList {
             anchors.fill: parent
@@ -124,8 +122,7 @@ FocusScope {
             visible: !body.loading && body.failure === "" && view.rows.count === 0
             icon: view.searching ? "search_off" : "event"
             title: view.searching ? "No results found" : "No Active Events"
-            message: view.searching ? "Try a different search term"
-                                    : "Create or join a group to see your events here"
+            message: view.searching ? "Try a different search term" : "Create or join a group to see your events here"
         }
 
         ListView {
@@ -142,11 +139,17 @@ FocusScope {
             activeFocusOnTab: true
             Accessible.role: Accessible.List
             Accessible.name: "Events"
-            ScrollBar.vertical: ScrollBar {}
+            boundsBehavior: Flickable.DragAndOvershootBounds
+            ScrollBar.vertical: ScrollBar {
+            }
 
             onContentYChanged: {
                 if (contentHeight - (contentY + height) < 200)
                     controller.requestMore()
+            }
+            onDragEnded: {
+                if (contentY < -80)
+                    controller.refresh()
             }
             onCountChanged: {
                 if (contentHeight <= height)

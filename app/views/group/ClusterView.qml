@@ -15,8 +15,8 @@ FocusScope {
     }
 
     Component.onCompleted: cluster.onInit({
-                                              "groupId": view.groupId
-                                          })
+            "groupId": view.groupId
+        })
     Component.onDestruction: cluster.onClose()
 
     Column {
@@ -59,7 +59,8 @@ FocusScope {
         focus: true
         activeFocusOnTab: false
         boundsBehavior: Flickable.DragAndOvershootBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+        }
         footer: Item {
             width: 1
             height: 80

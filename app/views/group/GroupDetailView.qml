@@ -13,8 +13,8 @@ FocusScope {
     }
 
     Component.onCompleted: frame.onInit({
-                                            "groupId": view.groupId
-                                        })
+            "groupId": view.groupId
+        })
     Keys.onEscapePressed: Navigator.pop()
 
     Rectangle {

@@ -80,8 +80,7 @@ FocusScope {
         EmptyStateWidget {
             objectName: "listEmpty"
             anchors.centerIn: parent
-            visible: !page.controller.isLoading && page.controller.error === ""
-                     && page.controller.photos.count === 0
+            visible: !page.controller.isLoading && page.controller.error === "" && page.controller.photos.count === 0
             icon: page.emptyIcon
             title: page.emptyTitle
             message: page.emptyText
@@ -90,8 +89,7 @@ FocusScope {
         ZoomablePhotoGrid {
             id: zoom
             anchors.fill: parent
-            visible: !page.controller.isLoading && page.controller.error === ""
-                     && page.controller.photos.count > 0
+            visible: !page.controller.isLoading && page.controller.error === "" && page.controller.photos.count > 0
             focus: true
             onColumnCountChanged: grid.positionViewAtIndex(page.controller.scrollIndex, GridView.Beginning)
 

@@ -86,7 +86,7 @@ Column {
                     size: 22
                     rotation: block.collapsed ? 90 : 0
 
-                    Behavior on rotation {
+                    Behavior on rotation  {
                         NumberAnimation {
                             duration: 200
                         }
@@ -100,9 +100,7 @@ Column {
         width: block.width
         active: !block.collapsed
         visible: active
-        sourceComponent: block.section === "myPhotos" && !block.controller.hasSelfie ? selfiePrompt
-                         : block.loading ? placeholder
-                         : block.empty ? emptyPanel : previewComponent
+        sourceComponent: block.section === "myPhotos" && !block.controller.hasSelfie ? selfiePrompt : block.loading ? placeholder : block.empty ? emptyPanel : previewComponent
     }
 
     Component {

@@ -22,10 +22,7 @@ Item {
     Loader {
         id: loader
         width: preview.width
-        sourceComponent: preview.layout === "memories" ? memories
-                         : preview.layout === "pinned" ? pinned
-                         : preview.layout === "grid" ? grid
-                         : preview.layout === "people" ? people : folderPills
+        sourceComponent: preview.layout === "memories" ? memories : preview.layout === "pinned" ? pinned : preview.layout === "grid" ? grid : preview.layout === "people" ? people : folderPills
     }
 
     component PhotoTile: Pressable {

@@ -109,19 +109,19 @@ FocusScope {
         }
         function onDeleteConfirmationRequested() {
             deleteDialog.ask(confirmed => {
-                                 if (confirmed)
-                                     root.viewer.confirmDelete()
-                                 root.forceActiveFocus()
-                             })
+                    if (confirmed)
+                        root.viewer.confirmDelete()
+                    root.forceActiveFocus()
+                })
         }
         function onCloseRequested() {
             root.closed()
         }
         function onPrecacheRequested(url, key) {
             precacheQueue.append({
-                                     "url": url,
-                                     "key": key
-                                 })
+                    "url": url,
+                    "key": key
+                })
             if (precacheQueue.count > 6)
                 precacheQueue.remove(0)
         }
@@ -226,7 +226,7 @@ FocusScope {
         opacity: root.viewer.showUi ? 1 : 0
         enabled: root.viewer.showUi
 
-        Behavior on opacity {
+        Behavior on opacity  {
             NumberAnimation {
                 duration: 200
             }

@@ -14,8 +14,7 @@ ListView {
     function centre(animate) {
         if (strip.width <= 0)
             return
-        const target = strip.originX + strip.viewer.stripOffsetFor(
-                         strip.viewer.currentIndex, strip.width, Math.max(0, strip.contentWidth - strip.width))
+        const target = strip.originX + strip.viewer.stripOffsetFor(strip.viewer.currentIndex, strip.width, Math.max(0, strip.contentWidth - strip.width))
         if (strip.userDragging)
             return
         strip.pendingScrolls += 1
@@ -95,12 +94,12 @@ ListView {
             border.color: "white"
             clip: true
 
-            Behavior on scale {
+            Behavior on scale  {
                 NumberAnimation {
                     duration: 200
                 }
             }
-            Behavior on opacity {
+            Behavior on opacity  {
                 NumberAnimation {
                     duration: 200
                 }

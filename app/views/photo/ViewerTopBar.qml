@@ -12,7 +12,7 @@ Item {
     visible: opacity > 0
     enabled: bar.viewer.showUi
 
-    Behavior on opacity {
+    Behavior on opacity  {
         NumberAnimation {
             duration: 200
         }

@@ -8,6 +8,7 @@
 #include "groups_support.h"
 #include "shown_toasts.h"
 
+#include <QAbstractItemModelTester>
 #include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
@@ -113,7 +114,7 @@ private Q_SLOTS:
         inputs.onLoadMore = [&owner] { return owner.more(); };
         owner.answer = photos(60);
         FullScreenViewerController viewer(std::move(inputs));
-        QSignalSpy changed(&viewer, &FullScreenViewerController::changed);
+        QAbstractItemModelTester tester(viewer.pages());
         viewer.start();
         QTRY_COMPARE(viewer.count(), 60);
         QCOMPARE(owner.calls, 1);
@@ -212,6 +213,7 @@ private Q_SLOTS:
         QStringList removed;
         inputs.onPhotoRemoved = [&removed](const QString &id) { removed.append(id); };
         FullScreenViewerController viewer(std::move(inputs));
+        QAbstractItemModelTester tester(viewer.pages());
         QSignalSpy closed(&viewer, &FullScreenViewerController::closeRequested);
         QSignalSpy confirm(&viewer, &FullScreenViewerController::deleteConfirmationRequested);
         QVERIFY(viewer.canHidePhotos());

@@ -51,7 +51,6 @@ Item {
             tryCompare(Navigator, "currentRoute", Routes.groupDetail)
             tryVerify(() => findChild(currentPage(), "folder_c0000000-0000-4000-8000-000000000011") !== null, 15000)
             shoot("group-page")
-
             const finish = findChild(currentPage(), "folder_c0000000-0000-4000-8000-000000000011")
             mouseClick(finish)
             tryCompare(Navigator, "currentRoute", Routes.folderPhotos)
@@ -62,7 +61,6 @@ Item {
             tryVerify(() => folder.controller.photos.count === 80, 10000)
             grid.positionViewAtBeginning()
             shoot("folder")
-
             grid.forceActiveFocus()
             grid.currentIndex = 0
             keyClick(Qt.Key_Return)
@@ -82,10 +80,10 @@ Item {
             verify(ViewerTest.reset())
             verify(JourneyTest.breakOnePicture())
             Navigator.replaceAll(Routes.folderPhotos, {
-                                     "groupId": "a0000000-0000-4000-8000-000000000001",
-                                     "folderId": "__all_photos__",
-                                     "folderName": "All Photos"
-                                 })
+                    "groupId": "a0000000-0000-4000-8000-000000000001",
+                    "folderId": "__all_photos__",
+                    "folderName": "All Photos"
+                })
             const folder = currentPage()
             tryVerify(() => folder && folder.controller && !folder.controller.isLoading, 10000)
             const grid = findChild(folder, "photoGrid")

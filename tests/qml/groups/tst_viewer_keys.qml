@@ -32,8 +32,8 @@ Item {
             const viewer = ViewerTest.makeViewer(count, index, withActions)
             verify(viewer)
             const view = createTemporaryObject(viewerComponent, scene, {
-                                                   "viewer": viewer
-                                               })
+                    "viewer": viewer
+                })
             verify(view)
             view.forceActiveFocus()
             closedSpy.clear()
@@ -152,7 +152,6 @@ Item {
             tryCompare(dialog, "visible", false)
             compare(view.viewer.count, 3)
             compare(ViewerTest.deletedCount(), before)
-
             view.forceActiveFocus()
             keyClick(Qt.Key_Delete)
             tryCompare(dialog, "opened", true)
