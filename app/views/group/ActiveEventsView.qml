@@ -7,6 +7,8 @@ import Lumivast
 FocusScope {
     id: view
 
+    property string routeName
+    property var routeArguments: ({})
     readonly property ActiveEventsController controller: controller
     readonly property bool searching: controller.isSearchActive
     readonly property EventListModel rows: searching ? controller.searchResults : controller.groups

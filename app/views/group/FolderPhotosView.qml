@@ -5,9 +5,8 @@ import Lumivast
 PhotoListPage {
     id: view
 
-    property string groupId
-    property string folderId
-    property var folderName
+    property string routeName
+    property var routeArguments: ({})
 
     controller: folderController
     title: folderController.folderName
@@ -19,14 +18,6 @@ PhotoListPage {
         id: folderController
     }
 
-    Component.onCompleted: {
-        const args = {
-            "groupId": view.groupId,
-            "folderId": view.folderId
-        }
-        if (view.folderName !== undefined)
-            args.folderName = view.folderName
-        folderController.onInit(args)
-    }
+    Component.onCompleted: folderController.onInit(view.routeArguments)
     Component.onDestruction: folderController.onClose()
 }

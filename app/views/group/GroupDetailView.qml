@@ -5,16 +5,16 @@ import Lumivast
 FocusScope {
     id: view
 
-    property string groupId
+    property string routeName
+    property var routeArguments: ({})
+    readonly property string groupId: view.routeArguments.groupId !== undefined ? view.routeArguments.groupId : ""
     readonly property GroupDetailController controller: frame
 
     GroupDetailController {
         id: frame
     }
 
-    Component.onCompleted: frame.onInit({
-            "groupId": view.groupId
-        })
+    Component.onCompleted: frame.onInit(view.routeArguments)
     Keys.onEscapePressed: Navigator.pop()
 
     Rectangle {

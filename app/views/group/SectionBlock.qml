@@ -84,7 +84,7 @@ Column {
                     anchors.centerIn: parent
                     name: "expand_more"
                     size: 22
-                    rotation: block.collapsed ? 90 : 0
+                    rotation: block.collapsed ? -90 : 0
 
                     Behavior on rotation  {
                         NumberAnimation {

@@ -5,11 +5,11 @@ import Lumivast
 PhotoListPage {
     id: view
 
-    property string groupId
-    property string section
-    property var initialIndex
+    property string routeName
+    property var routeArguments: ({})
 
     controller: sectionController
+    title: sectionController.title
     showBadges: true
     emptyIcon: sectionController.icon
     emptyTitle: "Nothing here yet"
@@ -19,16 +19,6 @@ PhotoListPage {
         id: sectionController
     }
 
-    Component.onCompleted: {
-        const args = {
-            "groupId": view.groupId,
-            "section": view.section,
-            "title": view.title
-        }
-        if (view.initialIndex !== undefined)
-            args.initialIndex = view.initialIndex
-        sectionController.onInit(args)
-        view.title = Qt.binding(() => sectionController.title)
-    }
+    Component.onCompleted: sectionController.onInit(view.routeArguments)
     Component.onDestruction: sectionController.onClose()
 }

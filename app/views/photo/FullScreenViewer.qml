@@ -149,10 +149,9 @@ FocusScope {
         cacheBuffer: 0
         model: root.viewer.pages
         Accessible.ignored: true
-        onCurrentIndexChanged: {
-            if (!root.viewer.isRemoving && currentIndex >= 0)
-                root.viewer.setCurrentIndex(currentIndex)
-        }
+        // Only a swipe tells the viewer; its own changes come the other way.
+        onMovementEnded: root.viewer.setCurrentIndex(indexAt(contentX + width / 2, height / 2))
+        onWidthChanged: positionViewAtIndex(root.viewer.currentIndex, ListView.Beginning)
 
         TapHandler {
             onTapped: root.viewer.showUi = !root.viewer.showUi

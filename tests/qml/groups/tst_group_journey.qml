@@ -45,14 +45,21 @@ Item {
             shoot("event-list")
 
             // The marathon row, opened by keyboard.
+            let marathon = -1
+            for (let i = 0; i < list.count; ++i) {
+                if (list.itemAtIndex(i).name === "City Marathon 2026")
+                    marathon = i
+            }
+            verify(marathon >= 0)
             list.forceActiveFocus()
-            list.currentIndex = 3
+            list.currentIndex = marathon
             keyClick(Qt.Key_Return)
             tryCompare(Navigator, "currentRoute", Routes.groupDetail)
             tryVerify(() => findChild(currentPage(), "folder_c0000000-0000-4000-8000-000000000011") !== null, 15000)
             shoot("group-page")
             const finish = findChild(currentPage(), "folder_c0000000-0000-4000-8000-000000000011")
-            mouseClick(finish)
+            finish.forceActiveFocus()
+            keyClick(Qt.Key_Return)
             tryCompare(Navigator, "currentRoute", Routes.folderPhotos)
             const folder = currentPage()
             tryVerify(() => !folder.controller.isLoading && folder.controller.photos.count === 40, 10000)
@@ -87,8 +94,10 @@ Item {
             const folder = currentPage()
             tryVerify(() => folder && folder.controller && !folder.controller.isLoading, 10000)
             const grid = findChild(folder, "photoGrid")
-            tryCompare(grid, "count", 3)
-            tryVerify(() => JourneyTest.brokenPictures(grid) === 1 && JourneyTest.readyPictures(grid) === 2, 15000)
+            // The owner also sees the hidden photo.
+            tryCompare(grid, "count", 4)
+            tryVerify(() => JourneyTest.brokenPictures(grid) === 1 && JourneyTest.readyPictures(grid) === 3, 15000,
+                      "broken " + JourneyTest.brokenPictures(grid) + ", ready " + JourneyTest.readyPictures(grid))
             // The page still works: the viewer opens on a good photo.
             grid.forceActiveFocus()
             grid.currentIndex = 1

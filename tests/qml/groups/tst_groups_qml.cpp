@@ -2,6 +2,7 @@
 #include "controllers/full_screen_viewer_controller.h"
 #include "routes/navigator.h"
 #include "services/group_photos.h"
+#include "services/media_image_provider.h"
 #include "theme/theme_assets.h"
 
 #include "groups_support.h"
@@ -96,7 +97,7 @@ public:
     Q_INVOKABLE int brokenPictures(QQuickItem *root) const
     {
         int shown = 0;
-        for (const QQuickItem *box : root->findChildren<QQuickItem *>(u"brokenPicture"_s))
+        for (const QQuickItem *box : itemsNamed(root, u"brokenPicture"_s))
             shown += box->isVisible() ? 1 : 0;
         return shown;
     }
@@ -105,9 +106,23 @@ public:
     Q_INVOKABLE int readyPictures(QQuickItem *root) const
     {
         int ready = 0;
-        for (const QQuickItem *picture : root->findChildren<QQuickItem *>(u"picture"_s))
+        for (const QQuickItem *picture : itemsNamed(root, u"picture"_s))
             ready += picture->property("status").toInt() == 1 ? 1 : 0;
         return ready;
+    }
+
+private:
+    /// Views place their delegates in the item tree only, so the QObject tree does not find them.
+    static QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
+    {
+        QList<QQuickItem *> found;
+        const auto children = root->childItems();
+        for (QQuickItem *child : children) {
+            if (child->objectName() == name)
+                found.append(child);
+            found.append(itemsNamed(child, name));
+        }
+        return found;
     }
 };
 
@@ -125,6 +140,7 @@ public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(u"qrc:/"_s);
+        MediaImageProvider::install(engine);
         engine->rootContext()->setContextProperty(u"ViewerTest"_s, &m_support);
         engine->rootContext()->setContextProperty(u"JourneyTest"_s, &m_journey);
     }
