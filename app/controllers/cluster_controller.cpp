@@ -53,8 +53,6 @@ void ClusterController::onInit(const QVariantMap &routeArguments)
     fetchAll().detach();
 }
 
-void ClusterController::onClose() {}
-
 void ClusterController::notify()
 {
     ++m_revision;

@@ -43,7 +43,6 @@ public:
 
     /// Reads `groupId` (absent gives "") and loads the page.
     Q_INVOKABLE void onInit(const QVariantMap &routeArguments);
-    Q_INVOKABLE void onClose();
     Q_INVOKABLE void retry() { fetchAll().detach(); }
 
     OwnedTask<> fetchAll();

@@ -17,7 +17,6 @@ FocusScope {
     Component.onCompleted: cluster.onInit({
             "groupId": view.groupId
         })
-    Component.onDestruction: cluster.onClose()
 
     Column {
         id: placeholder
