@@ -159,10 +159,40 @@ FocusScope {
             }
 
             delegate: EventRow {
+                id: row
                 required property int index
                 width: list.width
                 focus: ListView.isCurrentItem
+                opacity: 0
+                transform: Translate {
+                    id: slide
+                    y: 24
+                }
                 onOpened: controller.openGroup(groupId)
+
+                // Rows fade and slide in, each a little after the one before.
+                SequentialAnimation {
+                    running: true
+
+                    PauseAnimation {
+                        duration: (row.index % 10) * 50 // within its page of ten
+                    }
+                    ParallelAnimation {
+                        NumberAnimation {
+                            target: row
+                            property: "opacity"
+                            to: 1
+                            duration: 375
+                        }
+                        NumberAnimation {
+                            target: slide
+                            property: "y"
+                            to: 0
+                            duration: 375
+                            easing.type: Easing.OutCubic
+                        }
+                    }
+                }
             }
 
             footer: Item {
