@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QNetworkReply>
+#include <QPainter>
 #include <QThreadPool>
 #include <QThreadStorage>
 
@@ -30,19 +31,24 @@ MediaNetworkAccessManager *threadManager()
     return managers.localData();
 }
 
-QString memoryKey(const QUrl &url, QSize size)
+// Base64url never uses '.', so the options can follow the address after one.
+constexpr QChar kOptionSeparator = u'.';
+constexpr QChar kRadiusOption = u'r';
+
+QString memoryKey(const QUrl &url, QSize size, qreal radius)
 {
     return Helpers::getCacheKey(url.toString()) + u'#' + QString::number(size.width()) + u'x' +
-           QString::number(size.height());
+           QString::number(size.height()) + kRadiusOption + QString::number(radius);
 }
 
 class MediaImageResponse final : public QQuickImageResponse
 {
 public:
-    MediaImageResponse(const QUrl &url, QSize requested)
+    MediaImageResponse(const QUrl &url, QSize requested, qreal radius)
         : m_shared(std::make_shared<Shared>())
         , m_requested(requested)
-        , m_key(memoryKey(url, requested))
+        , m_radius(radius)
+        , m_key(memoryKey(url, requested, radius))
     {
         m_shared->response = this;
         if (const QImage image = ImageCache::instance().find(m_key); !image.isNull()) {
@@ -84,9 +90,12 @@ private:
             return;
         }
         QThreadPool::globalInstance()->start(
-            [shared = m_shared, bytes = reply->readAll(), requested = m_requested, key = m_key] {
+            [shared = m_shared, bytes = reply->readAll(), requested = m_requested,
+             radius = m_radius, key = m_key] {
                 QString error;
-                const QImage image = MediaImageProvider::decode(bytes, requested, &error);
+                QImage image = MediaImageProvider::decode(bytes, requested, &error);
+                if (!image.isNull() && radius > 0)
+                    image = MediaImageProvider::roundedCrop(image, requested, radius);
                 if (!image.isNull())
                     ImageCache::instance().insert(key, image);
                 QMutexLocker lock(&shared->mutex);
@@ -100,6 +109,7 @@ private:
 
     std::shared_ptr<Shared> m_shared;
     QSize m_requested;
+    qreal m_radius = 0;
     QString m_key;
     QImage m_image;
     QString m_error;
@@ -113,14 +123,17 @@ void MediaImageProvider::install(QQmlEngine *engine)
     engine->addImageProvider(QLatin1String(kProviderId), new MediaImageProvider);
 }
 
-QString MediaImageProvider::sourceFor(const QString &url)
+QString MediaImageProvider::sourceFor(const QString &url, qreal cornerRadius)
 {
     if (url.isEmpty())
         return {};
     // Base64url keeps the address's own "?" and "%" out of the image source's parsing.
-    return u"image://"_s + QLatin1String(kProviderId) + u'/' +
-           QString::fromLatin1(url.toUtf8().toBase64(QByteArray::Base64UrlEncoding |
-                                                     QByteArray::OmitTrailingEquals));
+    QString source = u"image://"_s + QLatin1String(kProviderId) + u'/' +
+                     QString::fromLatin1(url.toUtf8().toBase64(QByteArray::Base64UrlEncoding |
+                                                               QByteArray::OmitTrailingEquals));
+    if (cornerRadius > 0)
+        source += QString(kOptionSeparator) + kRadiusOption + QString::number(cornerRadius);
+    return source;
 }
 
 QImage MediaImageProvider::decode(const QByteArray &bytes, QSize requested, QString *error)
@@ -153,12 +166,41 @@ QImage MediaImageProvider::decode(const QByteArray &bytes, QSize requested, QStr
     return image;
 }
 
+QImage MediaImageProvider::roundedCrop(const QImage &image, QSize box, qreal radius)
+{
+    if (image.isNull() || box.width() <= 0 || box.height() <= 0)
+        return image;
+    // A picture smaller than the box is never enlarged: crop it to the box's aspect instead.
+    const bool covers = image.width() >= box.width() && image.height() >= box.height();
+    const QSize target = covers ? box : box.scaled(image.size(), Qt::KeepAspectRatio);
+    const qreal scaledRadius = radius * qreal(target.width()) / box.width();
+    QRect crop(QPoint(), target);
+    crop.moveCenter(image.rect().center());
+
+    QImage rounded(target, QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(image.copy(crop)));
+    painter.drawRoundedRect(QRectF(QPointF(), QSizeF(target)), scaledRadius, scaledRadius);
+    painter.end();
+    return rounded;
+}
+
 QQuickImageResponse *MediaImageProvider::requestImageResponse(const QString &id,
                                                               const QSize &requestedSize)
 {
-    const QByteArray decoded = QByteArray::fromBase64(
-        id.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return new MediaImageResponse(QUrl(QString::fromUtf8(decoded)), requestedSize);
+    const QStringView whole(id);
+    const qsizetype separator = whole.indexOf(kOptionSeparator);
+    const QStringView address = whole.left(separator);
+    const QStringView options = separator < 0 ? QStringView() : whole.mid(separator + 1);
+    const qreal radius =
+        options.startsWith(kRadiusOption) ? qMax(0.0, options.mid(1).toDouble()) : 0.0;
+    const QByteArray decoded =
+        QByteArray::fromBase64(address.toLatin1(), QByteArray::Base64UrlEncoding |
+                                                       QByteArray::OmitTrailingEquals);
+    return new MediaImageResponse(QUrl(QString::fromUtf8(decoded)), requestedSize, radius);
 }
 
 MediaImagesQml *MediaImagesQml::create(QQmlEngine *, QJSEngine *)
@@ -166,7 +208,7 @@ MediaImagesQml *MediaImagesQml::create(QQmlEngine *, QJSEngine *)
     return new MediaImagesQml;
 }
 
-QString MediaImagesQml::source(const QString &url) const
+QString MediaImagesQml::source(const QString &url, qreal cornerRadius) const
 {
-    return MediaImageProvider::sourceFor(url);
+    return MediaImageProvider::sourceFor(url, cornerRadius);
 }

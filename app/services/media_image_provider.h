@@ -17,13 +17,18 @@ public:
 
     /// The picture network access and this provider, on `engine` before it loads anything.
     static void install(QQmlEngine *engine);
-    /// The image source that loads `url` through this provider; "" for "".
-    [[nodiscard]] static QString sourceFor(const QString &url);
+    /// The image source that loads `url` through this provider; "" for "". With a
+    /// `cornerRadius` (device pixels) the picture comes cropped to the requested box with its
+    /// corners cut round and transparent, so a tile needs no mask layer of its own.
+    [[nodiscard]] static QString sourceFor(const QString &url, qreal cornerRadius = 0);
 
     /// Decodes upright, shrunk (never enlarged) to the smallest size that still covers
     /// `requested` (a zero side is free); the full size when `requested` is empty. A null image
     /// with the reason in `error` when it does not decode.
     [[nodiscard]] static QImage decode(const QByteArray &bytes, QSize requested, QString *error);
+    /// The centre of `image` at the aspect of `box` (at `box`'s size when it is that large),
+    /// with round transparent corners of `radius` (scaled with the crop when smaller).
+    [[nodiscard]] static QImage roundedCrop(const QImage &image, QSize box, qreal radius);
 
     QQuickImageResponse *requestImageResponse(const QString &id,
                                               const QSize &requestedSize) override;
@@ -39,7 +44,7 @@ class MediaImagesQml final : public QObject
 public:
     static MediaImagesQml *create(QQmlEngine *, QJSEngine *);
 
-    Q_INVOKABLE QString source(const QString &url) const;
+    Q_INVOKABLE QString source(const QString &url, qreal cornerRadius = 0) const;
 
 private:
     using QObject::QObject;

@@ -5,6 +5,7 @@ import Lumivast
 //   url: the media path or address; "" (or a picture that fails) shows the broken-picture box,
 //        "" without any request.
 //   fit: Image.PreserveAspectCrop (cover, the default) or Image.PreserveAspectFit (contain).
+//   radius: round corners, cut into the decoded picture itself (a tile needs no mask layer).
 //   status (read-only): Image.Null, Loading, Ready or Error.
 // Decoded at the box's size on the device, never larger; decorative to a screen reader (the
 // control around it carries the name).
@@ -13,6 +14,7 @@ Item {
 
     property string url
     property int fit: Image.PreserveAspectCrop
+    property real radius: 0
     readonly property string resolved: Helpers.getImageUrl(root.url)
     readonly property int status: root.resolved === "" ? Image.Error : picture.status
 
@@ -34,12 +36,13 @@ Item {
         // An item without a size yet would ask for the full picture.
         sourceSize: Qt.size(Math.ceil(root.width * picture.ratio),
                             Math.ceil(root.height * picture.ratio))
-        source: picture.sized ? MediaImages.source(root.resolved) : ""
+        source: picture.sized
+                ? MediaImages.source(root.resolved, root.radius * picture.ratio) : ""
     }
 
     ShimmerBox {
         anchors.fill: parent
-        radius: 0
+        radius: root.radius
         visible: root.resolved !== "" && picture.status !== Image.Ready
                  && picture.status !== Image.Error
     }
@@ -48,6 +51,7 @@ Item {
         objectName: "brokenPicture"
         anchors.fill: parent
         visible: root.status === Image.Error
+        radius: root.radius
         color: AppTheme.zide.shimmerBase
 
         Icon {

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Lumivast
 
 // One square photo cell of the paged lists.
@@ -33,73 +32,75 @@ Pressable {
             width: root.width
             height: root.height
 
-            Item {
+            // Corners are cut into the picture's pixels: a mask layer per tile costs a texture
+            // and an offscreen pass each, which a grid of small tiles cannot afford.
+            CachedImage {
+                objectName: root.transitionTag
                 anchors.fill: parent
-                layer.enabled: true
-                layer.effect: OpacityMask {
-                    maskSource: Rectangle {
-                        width: root.width
-                        height: root.height
-                        radius: 4
+                url: root.image
+                fit: Image.PreserveAspectCrop
+                radius: 4
+            }
+
+            // Its top corners are rounded too, where the fade is still transparent.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 30
+                radius: 4
+                gradient: Gradient {
+                    GradientStop {
+                        position: 0
+                        color: "transparent"
                     }
-                }
-
-                CachedImage {
-                    objectName: root.transitionTag
-                    anchors.fill: parent
-                    url: root.image
-                    fit: Image.PreserveAspectCrop
-                }
-
-                Rectangle {
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    height: 30
-                    gradient: Gradient {
-                        GradientStop {
-                            position: 0
-                            color: "transparent"
-                        }
-                        GradientStop {
-                            position: 1
-                            color: Qt.rgba(0, 0, 0, 0.55)
-                        }
+                    GradientStop {
+                        position: 1
+                        color: Qt.rgba(0, 0, 0, 0.55)
                     }
                 }
             }
 
-            PulseGlow {
+            // Few tiles carry a badge: the rest build none of its glow layers.
+            Loader {
                 objectName: "statusBadge"
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: 6
                 width: 22
                 height: 22
-                visible: root.status === "pending" || root.status === "failed"
-                color: root.status === "failed" ? AppTheme.error : AppTheme.primary
-                minBlur: 2
-                maxBlur: 8
+                active: root.status === "pending" || root.status === "failed"
+                visible: active
 
-                Rectangle {
-                    width: 22
-                    height: 22
-                    radius: 11
-                    color: root.status === "failed" ? AppTheme.error : Qt.rgba(0, 0, 0, 0.7)
+                sourceComponent: Component {
+                    PulseGlow {
+                        width: 22
+                        height: 22
+                        color: root.status === "failed" ? AppTheme.error : AppTheme.primary
+                        minBlur: 2
+                        maxBlur: 8
 
-                    ProgressRing {
-                        anchors.centerIn: parent
-                        width: 14
-                        height: 14
-                        visible: root.status === "pending"
-                        color: AppTheme.primary
-                    }
-                    Icon {
-                        anchors.centerIn: parent
-                        visible: root.status === "failed"
-                        name: "refresh"
-                        size: 14
-                        color: "white"
+                        Rectangle {
+                            width: 22
+                            height: 22
+                            radius: 11
+                            color: root.status === "failed" ? AppTheme.error : Qt.rgba(0, 0, 0, 0.7)
+
+                            ProgressRing {
+                                anchors.centerIn: parent
+                                width: 14
+                                height: 14
+                                visible: root.status === "pending"
+                                color: AppTheme.primary
+                            }
+                            Icon {
+                                anchors.centerIn: parent
+                                visible: root.status === "failed"
+                                name: "refresh"
+                                size: 14
+                                color: "white"
+                            }
+                        }
                     }
                 }
             }

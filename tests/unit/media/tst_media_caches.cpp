@@ -180,6 +180,39 @@ private Q_SLOTS:
         QVERIFY(!error.isEmpty());
     }
 
+    void roundedCropFillsTheBoxWithTransparentCorners_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("covering, wide") << QSize(480, 200) << QSize(200, 200) << QSize(200, 200);
+        QTest::newRow("covering, tall") << QSize(216, 270) << QSize(216, 216) << QSize(216, 216);
+        // Never enlarged: the crop keeps the box's aspect at the picture's own size.
+        QTest::newRow("smaller") << QSize(100, 50) << QSize(100, 100) << QSize(50, 50);
+    }
+
+    void roundedCropFillsTheBoxWithTransparentCorners()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, box);
+        QFETCH(QSize, expected);
+        QImage source(picture, QImage::Format_RGB32);
+        source.fill(Qt::darkCyan);
+        // A marker column at the centre shows the crop is centred, not taken from the left.
+        const int centre = picture.width() / 2;
+        for (int y = 0; y < picture.height(); ++y)
+            source.setPixelColor(centre, y, Qt::red);
+
+        const QImage rounded = MediaImageProvider::roundedCrop(source, box, 8);
+        QCOMPARE(rounded.size(), expected);
+        const QRect r = rounded.rect();
+        for (const QPoint corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+            QCOMPARE(qAlpha(rounded.pixel(corner)), 0);
+        QCOMPARE(qAlpha(rounded.pixel(r.center())), 255);
+        QCOMPARE(rounded.pixelColor(rounded.width() / 2, rounded.height() / 2), QColor(Qt::red));
+        QCOMPARE(rounded.pixelColor(1, rounded.height() / 2), QColor(Qt::darkCyan));
+    }
+
     void sourceCarriesTheWholeAddress()
     {
         QCOMPARE(MediaImageProvider::sourceFor(QString()), QString());
@@ -192,6 +225,9 @@ private Q_SLOTS:
             QString::fromUtf8(QByteArray::fromBase64(
                 id.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)),
             url);
+
+        const QString rounded = MediaImageProvider::sourceFor(url, 8);
+        QCOMPARE(rounded, source + u".r8"_s);
     }
 };
 
