@@ -271,7 +271,11 @@ std::optional<std::chrono::seconds> retryAfterOf(const Headers &headers)
     const qint64 seconds = value.toLongLong(&isNumber);
     if (isNumber)
         return seconds >= 0 ? std::optional(std::chrono::seconds(seconds)) : std::nullopt;
-    const QDateTime at = QDateTime::fromString(QString::fromLatin1(value), Qt::RFC2822Date);
+    // HTTP dates end in "GMT", which Qt's RFC 2822 reader does not take for a zone.
+    QString text = QString::fromLatin1(value);
+    if (text.endsWith(u" GMT"_s))
+        text = text.chopped(4) + u" +0000"_s;
+    const QDateTime at = QDateTime::fromString(text, Qt::RFC2822Date);
     if (!at.isValid())
         return std::nullopt;
     return std::chrono::seconds(std::max<qint64>(0, QDateTime::currentDateTimeUtc().secsTo(at)));
