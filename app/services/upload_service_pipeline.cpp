@@ -112,7 +112,8 @@ QCoro::Task<> UploadService::processItem(Attempt &attempt)
     if (item.isImage()) {
         auto reading = UploadTransfer::readCaptureTime(item.localPath);
         item.takenAt = co_await std::move(reading);
-        logStep(attempt, u"EXIF date extracted: "_s + item.takenAt.value_or(QString()));
+        if (item.takenAt)
+            logStep(attempt, u"EXIF date extracted: "_s + *item.takenAt);
     }
 
     // The same content already on its way into (or in) the same group.

@@ -183,8 +183,10 @@ QCoro::Task<> UploadTransfer::uploadToB2(supabase::HttpClient &http, QString url
 {
     const qint64 length = QFileInfo(path).size();
     const QString sizeKb = QString::number(static_cast<double>(length) / 1024.0, 'f', 1);
-    // The address carries a signature: the lines name the file, never the query.
-    qCDebug(lcB2Upload).noquote() << u"📤 B2 upload starting | file: "_s + path + u" | size: "_s +
+    // The address carries a signature and the folder an account name: the lines name the file
+    // and the host and path of the address only.
+    const QString name = QFileInfo(path).fileName();
+    qCDebug(lcB2Upload).noquote() << u"📤 B2 upload starting | file: "_s + name + u" | size: "_s +
                                          sizeKb + u" KB"_s;
     supabase::HttpRequest request;
     request.method = "PUT";
@@ -214,7 +216,7 @@ QCoro::Task<> UploadTransfer::uploadToB2(supabase::HttpClient &http, QString url
         const QString shortUrl =
             (target.scheme() + u"://"_s + target.host() + target.path()).left(80) + u"..."_s;
         qCDebug(lcB2Upload).noquote()
-            << u"❌ B2 upload FAILED\n  file: "_s + path + u"\n  size: "_s + sizeKb +
+            << u"❌ B2 upload FAILED\n  file: "_s + name + u"\n  size: "_s + sizeKb +
                    u" KB\n  status: "_s +
                    (http ? QString::number(http->status()) : u"no response"_s) + u"\n  kind: "_s +
                    (http ? u"badResponse"_s : u"connection"_s) + u"\n  message: "_s +
@@ -224,7 +226,7 @@ QCoro::Task<> UploadTransfer::uploadToB2(supabase::HttpClient &http, QString url
                    u"\n  url: "_s + shortUrl;
         throw;
     }
-    qCDebug(lcB2Upload).noquote() << u"✅ B2 upload complete | file: "_s + path;
+    qCDebug(lcB2Upload).noquote() << u"✅ B2 upload complete | file: "_s + name;
 }
 
 QCoro::Task<QJsonObject>
