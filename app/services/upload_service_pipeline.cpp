@@ -29,6 +29,7 @@ constexpr qint64 kBackoffBaseMs = 500;
 constexpr qint64 kBackoffCapMs = 10000;
 // A cached presign older than this may expire before its PUT; the item asks afresh.
 constexpr qint64 kPresignCacheMaxAgeMs = 5 * 60 * 1000;
+constexpr qint64 kSameContentWaitMs = 500;
 
 QString cacheKey(const QString &groupId, const QString &hash)
 {
@@ -116,15 +117,28 @@ QCoro::Task<> UploadService::processItem(Attempt &attempt)
             logStep(attempt, u"EXIF date extracted: "_s + *item.takenAt);
     }
 
-    // The same content already on its way into (or in) the same group.
+    // The same content already in the same group, or on its way there. While that other copy
+    // runs, this one waits for its outcome: taking it for a duplicate now would report a photo
+    // as added that may still fail, and without the photo id that only its end brings.
     for (const auto &other : std::as_const(m_items)) {
         if (other->id == item.id || other->groupId != item.groupId ||
             other->fileHash != item.fileHash || !isInFlightOrDone(other->status))
             continue;
-        item.status = u"duplicate"_s;
-        item.progress = 1;
-        item.photoId = other->photoId;
-        unstoreItem(item.id);
+        if (other->status == u"completed"_s || other->status == u"duplicate"_s) {
+            item.status = u"duplicate"_s;
+            item.progress = 1;
+            item.photoId = other->photoId;
+            unstoreItem(item.id);
+            notifyUI();
+            co_return;
+        }
+        item.status = u"pending"_s;
+        item.progress = 0;
+        item.nextAttemptAt = QDateTime::currentDateTime().addMSecs(kSameContentWaitMs);
+        m_delayed.append(item.id);
+        qCDebug(lcUpload).noquote()
+            << u"[Upload] Same photo already uploading, waiting for it: "_s +
+                   fileNameOf(item.localPath);
         notifyUI();
         co_return;
     }

@@ -244,6 +244,9 @@ bool applyFault(App &app, const httplib::Request &req, httplib::Response &res)
     for (const auto &[name, value] : fault->headers) {
         res.set_header(name, value);
     }
+    // The answer goes out before the request's body is read: the connection must end with it,
+    // or the unread body would be taken for the next request on it.
+    res.set_header("Connection", "close");
     sendJson(res, fault->status,
              fault->body.is_null() ? Json{{"message", "Injected fault (status " +
                                                           std::to_string(fault->status) + ")"}}

@@ -144,6 +144,21 @@ class Faults(DevserverTestCase):
         self.assertStatus(r, 503)
         self.assertEqual(r.headers["retry-after"], "7")
 
+    def test_canned_answer_ends_the_connection_of_an_unread_body(self):
+        self.add(method="PUT", path_prefix="/s3/", status=503)
+        conn = http.client.HTTPConnection(_url.hostname, _url.port, timeout=10)
+        conn.request("PUT", "/s3/lumivast-photos/x.jpg", body=b"x" * 5000,
+                     headers={"Content-Type": "image/jpeg"})
+        first = conn.getresponse()
+        first.read()
+        self.assertEqual(first.status, 503)
+        self.assertEqual(first.getheader("Connection"), "close")
+        # The unread body is not taken for the next request: that one gets its own answer.
+        conn.request("PUT", "/s3/lumivast-photos/x.jpg", body=b"y",
+                     headers={"Content-Type": "image/jpeg"})
+        self.assertEqual(conn.getresponse().status, 403)  # not presigned
+        conn.close()
+
     def test_delay_then_normal_answer(self):
         self.add(path_prefix="/rest/v1/app_config", delay_ms=300)
         r = call("GET", "/rest/v1/app_config")

@@ -48,11 +48,15 @@ QJsonObject putFault(int status, int count = -1)
             {u"count"_s, count}};
 }
 
+// Each status, with the reason of a failure, so a failed comparison says why.
 QStringList statuses(const UploadService &engine)
 {
     QStringList result;
-    for (const auto &item : engine.getAllItems())
-        result.append(item.status);
+    for (const auto &item : engine.getAllItems()) {
+        result.append(item.errorMessage && item.status == u"upload_failed"_s
+                          ? item.status + u": "_s + *item.errorMessage
+                          : item.status);
+    }
     return result;
 }
 
@@ -121,6 +125,10 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        if (QTest::currentTestFailed()) {
+            for (const auto &line : std::as_const(g_lines))
+                fprintf(stderr, "%s\n", qPrintable(line));
+        }
         settle();
         m_engine.reset();
         QVERIFY(devserver::clearFaults());
@@ -352,6 +360,32 @@ private Q_SLOTS:
         QCOMPARE(creditsRemaining(), creditsBefore - 1);
     }
 
+    void theSameFileInTwoGroupsGoesToBoth()
+    {
+        const auto diwali =
+            wait(SupabaseService::instance().executeSingle(SupabaseService::instance()
+                                                               .from(u"groups"_s, u"group_id"_s)
+                                                               .eq(u"name"_s, u"Family Diwali"_s),
+                                                           u"TEST_GROUP"_s));
+        const QString other = diwali.value(u"group_id"_s).toString();
+        auto &engine = makeEngine();
+        const QStringList paths = photos(3);
+        // The second batch goes out while the first still runs.
+        auto first = engine.startUploads(m_group, paths);
+        wait(engine.startUploads(other, paths));
+        wait(std::move(first));
+        QTRY_VERIFY_WITH_TIMEOUT(allIn(engine, kEnded), 60000);
+        QCOMPARE(statuses(engine), QStringList(6, u"completed"_s));
+        for (const auto &group : {m_group, other}) {
+            QStringList hashes;
+            for (const auto &path : paths)
+                hashes.append(md5Of(path));
+            const auto held = photosByHash(group, hashes);
+            for (const auto &hash : hashes)
+                QCOMPARE(held.value(hash), 1);
+        }
+    }
+
     void storedItemsWaitForResumeAfterARestart()
     {
         const QStringList paths = photos(4);
@@ -368,6 +402,7 @@ private Q_SLOTS:
         wait(StorageService::saveUploadQueue(stored));
 
         auto &engine = makeEngine();
+        QVERIFY(!engine.allDone()); // nothing listed is not "all done"
         QVERIFY(engine.loadFromStorage());
         QCOMPARE(engine.itemCount(), 4);
         QCOMPARE(statuses(engine).count(u"pending"_s), 3);
