@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QQuickWindow>
 
 #include <atomic>
@@ -59,6 +60,13 @@ bool HostWindow::afterOpen()
         return false;
     }
     registerChannels(*m_controller->messenger());
+    // The app's upload engine treats connections from before a sleep as suspect.
+    const QPointer<channels::Messenger> messenger(m_controller->messenger());
+    platform::watchPowerResume(static_cast<std::uintptr_t>(m_window->winId()), [messenger] {
+        if (messenger)
+            messenger->send(QStringLiteral("com.lumivast/power_events"),
+                            {QStringLiteral("resumed"), {}}, [](const channels::Reply &) {});
+    });
     const bool started =
         m_controller->run([this] { revealOnNextFrame(); },
                           [](const QString &title, const QString &message) {

@@ -9,6 +9,7 @@
 #include "services/notification_service.h"
 #include "services/storage_service.h"
 #include "services/supabase_service.h"
+#include "services/upload_service.h"
 
 #include <QLoggingCategory>
 
@@ -16,8 +17,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 
 QList<StartupStep> startupSteps(const StartupHooks &hooks)
 {
-    // Fixed order. Later services join at their place: the reload of the upload queue after the
-    // deep-link listener, before the client-context report.
+    // Fixed order.
     return {
         {QStringLiteral("binding"), hooks.ensureBinding, true},
         {QStringLiteral("package info"), hooks.readPackageInfo, true},
@@ -25,6 +25,7 @@ QList<StartupStep> startupSteps(const StartupHooks &hooks)
         {QStringLiteral("backend client"), hooks.initBackend, true},
         {QStringLiteral("local store"), hooks.initStorage, true},
         {QStringLiteral("deep links"), hooks.initDeepLinks, true},
+        {QStringLiteral("upload queue"), hooks.loadUploadQueue, true},
         {QStringLiteral("client context"), hooks.reportClientContext, false},
         {QStringLiteral("image cache"), hooks.setImageCacheLimits, true},
     };
@@ -59,6 +60,11 @@ StartupHooks StartupHooks::defaults()
     };
     hooks.initDeepLinks = []() -> QCoro::Task<> {
         co_await DeepLinkService::instance().init(); // logs and swallows its own failures
+    };
+    hooks.loadUploadQueue = []() -> QCoro::Task<> {
+        // Stored items wait for the user's "continue" (resumeFromStorage).
+        UploadService::instance().loadFromStorage();
+        co_return;
     };
     hooks.reportClientContext = []() -> QCoro::Task<> {
         // Collection first, so the report and any later one share one collection.

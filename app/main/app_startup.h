@@ -13,6 +13,7 @@ struct StartupHooks
     std::function<QCoro::Task<>()> initBackend;
     std::function<QCoro::Task<>()> initStorage;
     std::function<QCoro::Task<>()> initDeepLinks;
+    std::function<QCoro::Task<>()> loadUploadQueue;
     std::function<QCoro::Task<>()> reportClientContext;
     std::function<QCoro::Task<>()> setImageCacheLimits;
 

@@ -65,4 +65,6 @@ struct UploadItemModel
     QString mediaQuality = QStringLiteral("low");
     int autoRetryCount = 0;
     std::optional<QDateTime> nextAttemptAt;
+    /// Not persisted: held back because the system reports no network.
+    bool waitingForNetwork = false;
 };

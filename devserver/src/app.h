@@ -9,6 +9,9 @@
 #include <deque>
 #include <functional>
 #include <shared_mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace lv {
 
@@ -19,6 +22,7 @@ struct Fault
     std::string pathPrefix;
     int status = 0; // 0: no canned answer, the request goes on after the delay
     Json body;
+    std::vector<std::pair<std::string, std::string>> headers; // added to the canned answer
     int64_t delayMs = 0;
     bool drop = false;
     int64_t remaining = 1; // negative: unlimited

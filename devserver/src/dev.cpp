@@ -79,12 +79,22 @@ void reset(App &app, httplib::Response &res)
     res.status = 204;
 }
 
+Json headersJson(const Fault &f)
+{
+    Json headers = Json::object();
+    for (const auto &[name, value] : f.headers) {
+        headers[name] = value;
+    }
+    return headers;
+}
+
 Json faultJson(const Fault &f)
 {
     return Json{{"method", f.method.empty() ? Json(nullptr) : Json(f.method)},
                 {"path_prefix", f.pathPrefix},
                 {"status", f.status == 0 ? Json(nullptr) : Json(f.status)},
                 {"body", f.body},
+                {"headers", headersJson(f)},
                 {"delay_ms", f.delayMs},
                 {"drop", f.drop},
                 {"count", f.remaining}};
@@ -119,6 +129,17 @@ void addFault(App &app, const httplib::Request &req, httplib::Response &res)
             f.status = static_cast<int>(integer(100, 599));
         } else if (key == "body") {
             f.body = value;
+        } else if (key == "headers") {
+            if (!value.is_object()) {
+                throw devError(400, "headers must be an object of strings");
+            }
+            for (const auto &[name, text] : value.items()) {
+                if (!text.is_string() || name.empty() ||
+                    name.find_first_of("\r\n:") != std::string::npos) {
+                    throw devError(400, "headers must be an object of strings");
+                }
+                f.headers.emplace_back(name, text.get<std::string>());
+            }
         } else if (key == "delay_ms") {
             f.delayMs = integer(0, 600000);
         } else if (key == "drop") {
@@ -220,6 +241,12 @@ bool applyFault(App &app, const httplib::Request &req, httplib::Response &res)
     }
     logLine("[fault] answering " + req.method + " " + req.path + " with " +
             std::to_string(fault->status));
+    for (const auto &[name, value] : fault->headers) {
+        res.set_header(name, value);
+    }
+    // The answer goes out before the request's body is read: the connection must end with it,
+    // or the unread body would be taken for the next request on it.
+    res.set_header("Connection", "close");
     sendJson(res, fault->status,
              fault->body.is_null() ? Json{{"message", "Injected fault (status " +
                                                           std::to_string(fault->status) + ")"}}

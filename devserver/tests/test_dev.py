@@ -136,6 +136,29 @@ class Faults(DevserverTestCase):
         self.assertStatus(call("DELETE", "/dev/faults", apikey=None), 204)
         self.assertStatus(call("GET", "/auth/v1/user", token=user_token(ASHA[0])), 200)
 
+    def test_extra_headers_on_the_canned_answer(self):
+        echoed = self.add(method="PUT", path_prefix="/s3/", status=503,
+                          headers={"Retry-After": "7"})
+        self.assertEqual(echoed["headers"], {"Retry-After": "7"})
+        r = call("PUT", "/s3/lumivast-photos/x.jpg", raw=b"x")
+        self.assertStatus(r, 503)
+        self.assertEqual(r.headers["retry-after"], "7")
+
+    def test_canned_answer_ends_the_connection_of_an_unread_body(self):
+        self.add(method="PUT", path_prefix="/s3/", status=503)
+        conn = http.client.HTTPConnection(_url.hostname, _url.port, timeout=10)
+        conn.request("PUT", "/s3/lumivast-photos/x.jpg", body=b"x" * 5000,
+                     headers={"Content-Type": "image/jpeg"})
+        first = conn.getresponse()
+        first.read()
+        self.assertEqual(first.status, 503)
+        self.assertEqual(first.getheader("Connection"), "close")
+        # The unread body is not taken for the next request: that one gets its own answer.
+        conn.request("PUT", "/s3/lumivast-photos/x.jpg", body=b"y",
+                     headers={"Content-Type": "image/jpeg"})
+        self.assertEqual(conn.getresponse().status, 403)  # not presigned
+        conn.close()
+
     def test_delay_then_normal_answer(self):
         self.add(path_prefix="/rest/v1/app_config", delay_ms=300)
         r = call("GET", "/rest/v1/app_config")
@@ -159,7 +182,10 @@ class Faults(DevserverTestCase):
                  {"path_prefix": "/rest", "status": 503, "count": 0},
                  {"path_prefix": "/rest", "drop": "yes"},
                  {"path_prefix": "/dev/reset", "status": 500},
-                 {"path_prefix": "/rest", "status": 503, "colour": "red"}]
+                 {"path_prefix": "/rest", "status": 503, "colour": "red"},
+                 {"path_prefix": "/rest", "status": 503, "headers": ["Retry-After"]},
+                 {"path_prefix": "/rest", "status": 503, "headers": {"Retry-After": 3}},
+                 {"path_prefix": "/rest", "status": 503, "headers": {"X-A\r\nB": "1"}}]
         for body in cases:
             with self.subTest(body=body):
                 self.assertStatus(call("POST", "/dev/faults", body, apikey=None), 400)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -36,6 +37,10 @@ void watchSystemTheme(std::uintptr_t nativeWindow);
 /// True when the native message announces a change of the system colourisation, after which
 /// the title bar is themed again. `message` is the platform's native message (MSG* on Windows).
 [[nodiscard]] bool isColorizationChange(const void *message);
+
+/// Calls `onResume` each time the system wakes from sleep, for as long as the window exists.
+/// Nothing happens where the platform gives no such notice to a window (outside Windows).
+void watchPowerResume(std::uintptr_t nativeWindow, std::function<void()> onResume);
 
 /// Lets the process `pid` bring its window to the front although this process holds the
 /// foreground (it was just started by the user). Nothing to do outside Windows.

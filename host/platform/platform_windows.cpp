@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -59,6 +60,37 @@ private:
     std::vector<HWND> m_windows;
 };
 
+// The resume broadcast reaches top-level windows only, through the same native stream.
+class PowerWatcher final : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    PowerWatcher(QCoreApplication *app, HWND window, std::function<void()> onResume)
+        : QObject(app)
+        , m_window(window)
+        , m_onResume(std::move(onResume))
+    {
+        app->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "windows_generic_MSG")
+            return false;
+        const auto *msg = static_cast<const MSG *>(message);
+        if (msg->hwnd != m_window)
+            return false;
+        if (msg->message == WM_NCDESTROY)
+            deleteLater(); // the handle may be reused for an unrelated window
+        else if (win32::IsResumeFromSleep(msg) && m_onResume)
+            m_onResume();
+        return false;
+    }
+
+private:
+    HWND m_window;
+    std::function<void()> m_onResume;
+};
+
 } // namespace
 
 void attachConsole()
@@ -90,6 +122,14 @@ void watchSystemTheme(std::uintptr_t nativeWindow)
     if (!watcher)
         watcher = new ThemeWatcher(app);
     watcher->watch(toHwnd(nativeWindow));
+}
+
+void watchPowerResume(std::uintptr_t nativeWindow, std::function<void()> onResume)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || !nativeWindow)
+        return;
+    new PowerWatcher(app, toHwnd(nativeWindow), std::move(onResume));
 }
 
 bool isColorizationChange(const void *message)

@@ -26,6 +26,8 @@ bool isColorizationChange(const void *)
     return false;
 }
 
+void watchPowerResume(std::uintptr_t, std::function<void()>) {}
+
 void allowForegroundFor(qint64) {}
 
 bool registerUrlScheme(const QString &, const QString &)

@@ -31,6 +31,10 @@ void ApplySystemTheme(HWND window);
 /// True for the message Windows sends to top-level windows when the colourisation changes.
 [[nodiscard]] bool IsColorizationChange(const MSG *message);
 
+/// True for the broadcast Windows sends to top-level windows when the system has woken from
+/// sleep or hibernation.
+[[nodiscard]] bool IsResumeFromSleep(const MSG *message);
+
 /// Lets the system scale the window's frame and caption with its monitor. Only has an effect
 /// while handling WM_NCCREATE. False when the system lacks the function or it failed.
 bool EnableNonClientDpiScalingIfAvailable(HWND window);

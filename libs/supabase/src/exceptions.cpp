@@ -206,10 +206,12 @@ ResponseFormatException::ResponseFormatException(QString text)
     : m_text(u"FormatException: "_s + text)
 {}
 
-HttpException::HttpException(int status, const QByteArray &method, const QUrl &url, QByteArray body)
+HttpException::HttpException(int status, const QByteArray &method, const QUrl &url, QByteArray body,
+                             std::optional<std::chrono::seconds> retryAfter)
     : m_status(status)
     , m_target(QString::fromLatin1(method) + QLatin1Char(' ') + url.host() + url.path())
     , m_body(std::move(body))
+    , m_retryAfter(retryAfter)
 {}
 
 QString HttpException::toString() const
@@ -269,10 +271,12 @@ AuthSessionMissingException::AuthSessionMissingException()
     : AuthException(u"Auth session missing!"_s, u"400"_s)
 {}
 
-FunctionException::FunctionException(int status, QJsonValue details, QString reasonPhrase)
+FunctionException::FunctionException(int status, QJsonValue details, QString reasonPhrase,
+                                     std::optional<std::chrono::seconds> retryAfter)
     : m_status(status)
     , m_details(std::move(details))
     , m_reasonPhrase(std::move(reasonPhrase))
+    , m_retryAfter(retryAfter)
 {}
 
 QString FunctionException::toString() const

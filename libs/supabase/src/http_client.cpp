@@ -2,7 +2,9 @@
 
 #include "supabase/exceptions.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -260,6 +262,25 @@ QByteArray HttpRequest::header(const QByteArray &name) const
     return findHeader(headers, name);
 }
 
+std::optional<std::chrono::seconds> retryAfterOf(const Headers &headers)
+{
+    const QByteArray value = findHeader(headers, "Retry-After").trimmed();
+    if (value.isEmpty())
+        return std::nullopt;
+    bool isNumber = false;
+    const qint64 seconds = value.toLongLong(&isNumber);
+    if (isNumber)
+        return seconds >= 0 ? std::optional(std::chrono::seconds(seconds)) : std::nullopt;
+    // HTTP dates end in "GMT", which Qt's RFC 2822 reader does not take for a zone.
+    QString text = QString::fromLatin1(value);
+    if (text.endsWith(u" GMT"_s))
+        text = text.chopped(4) + u" +0000"_s;
+    const QDateTime at = QDateTime::fromString(text, Qt::RFC2822Date);
+    if (!at.isValid())
+        return std::nullopt;
+    return std::chrono::seconds(std::max<qint64>(0, QDateTime::currentDateTimeUtc().secsTo(at)));
+}
+
 QByteArray HttpResponse::header(const QByteArray &name) const
 {
     return findHeader(headers, name);
@@ -285,7 +306,19 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         networkRequest.setRawHeader(name, value);
 
     QNetworkReply *reply = nullptr;
-    if (request.multipart) {
+    if (!request.bodyFilePath.isEmpty()) {
+        auto *file = new QFile(request.bodyFilePath);
+        if (!file->open(QIODevice::ReadOnly)) {
+            delete file;
+            throw ResponseFormatException(u"cannot open file for upload: "_s +
+                                          QFileInfo(request.bodyFilePath).fileName());
+        }
+        // The length is fixed up front: a file that changes while it is sent fails the request
+        // instead of sending a body that does not match its header.
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
+        reply = m_manager->sendCustomRequest(networkRequest, request.method, file);
+        file->setParent(reply);
+    } else if (request.multipart) {
         QHttpMultiPart *multipart = buildMultipart(*request.multipart);
         reply = m_manager->sendCustomRequest(networkRequest, request.method, multipart);
         multipart->setParent(reply);
@@ -295,7 +328,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         reply = m_manager->sendCustomRequest(networkRequest, request.method);
     }
 
-    const bool hasBody = request.multipart || !request.body.isEmpty();
+    const bool hasBody =
+        request.multipart || !request.body.isEmpty() || !request.bodyFilePath.isEmpty();
     auto pending = std::make_unique<detail::PendingRequest>(
         reply, hasBody, request.timeouts.value_or(m_timeouts), std::move(request.onSendProgress),
         request.cancel ? request.cancel->state() : nullptr);

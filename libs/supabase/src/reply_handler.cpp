@@ -119,12 +119,14 @@ void checkReply(Service service, const HttpRequest &request, const HttpResponse 
         QJsonValue details = decodeFunctionBody(response);
         if (details.isUndefined())
             details = QString::fromUtf8(response.body);
-        throw FunctionException(response.status, details, reasonPhrase(response.status));
+        throw FunctionException(response.status, details, reasonPhrase(response.status),
+                                retryAfterOf(response.headers));
     }
     case Service::Plain:
         break;
     }
-    throw HttpException(response.status, request.method, request.url, response.body);
+    throw HttpException(response.status, request.method, request.url, response.body,
+                        retryAfterOf(response.headers));
 }
 
 QJsonValue decodeRestBody(const HttpResponse &response)

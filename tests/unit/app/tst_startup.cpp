@@ -43,6 +43,7 @@ class TestStartup : public QObject
         hooks.initBackend = record(log, u"backend"_qs);
         hooks.initStorage = record(log, u"storage"_qs);
         hooks.initDeepLinks = record(log, u"deepLinks"_qs);
+        hooks.loadUploadQueue = record(log, u"uploadQueue"_qs);
         hooks.reportClientContext = record(log, u"context"_qs);
         hooks.setImageCacheLimits = record(log, u"imageCache"_qs);
         return hooks;
@@ -53,9 +54,9 @@ private Q_SLOTS:
     {
         QStringList log;
         testing::awaitBlocking(StartupSequence(startupSteps(recordingHooks(log))).run());
-        QCOMPARE(log,
-                 (QStringList{u"binding"_qs, u"package"_qs, u"push"_qs, u"backend"_qs,
-                              u"storage"_qs, u"deepLinks"_qs, u"context"_qs, u"imageCache"_qs}));
+        QCOMPARE(log, (QStringList{u"binding"_qs, u"package"_qs, u"push"_qs, u"backend"_qs,
+                                   u"storage"_qs, u"deepLinks"_qs, u"uploadQueue"_qs, u"context"_qs,
+                                   u"imageCache"_qs}));
     }
 
     void clientContextReportIsNotAwaited()

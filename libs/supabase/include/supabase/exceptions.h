@@ -88,16 +88,20 @@ private:
 class HttpException final : public Exception
 {
 public:
-    HttpException(int status, const QByteArray &method, const QUrl &url, QByteArray body = {});
+    HttpException(int status, const QByteArray &method, const QUrl &url, QByteArray body = {},
+                  std::optional<std::chrono::seconds> retryAfter = std::nullopt);
 
     [[nodiscard]] int status() const { return m_status; }
     [[nodiscard]] QByteArray body() const { return m_body; }
+    /// The answer's Retry-After, when it had one.
+    [[nodiscard]] std::optional<std::chrono::seconds> retryAfter() const { return m_retryAfter; }
     [[nodiscard]] QString toString() const override;
 
 private:
     int m_status;
     QString m_target;
     QByteArray m_body;
+    std::optional<std::chrono::seconds> m_retryAfter;
 };
 
 /// A non-2xx answer of the REST API.
@@ -186,9 +190,12 @@ protected:
 class FunctionException final : public Exception
 {
 public:
-    FunctionException(int status, QJsonValue details, QString reasonPhrase);
+    FunctionException(int status, QJsonValue details, QString reasonPhrase,
+                      std::optional<std::chrono::seconds> retryAfter = std::nullopt);
 
     [[nodiscard]] int status() const { return m_status; }
+    /// The answer's Retry-After, when it had one.
+    [[nodiscard]] std::optional<std::chrono::seconds> retryAfter() const { return m_retryAfter; }
     /// The decoded answer body: JSON when it was JSON, else the text.
     [[nodiscard]] QJsonValue details() const { return m_details; }
     [[nodiscard]] QString reasonPhrase() const { return m_reasonPhrase; }
@@ -198,6 +205,7 @@ private:
     int m_status;
     QJsonValue m_details;
     QString m_reasonPhrase;
+    std::optional<std::chrono::seconds> m_retryAfter;
 };
 
 /// The session store could not read or write.

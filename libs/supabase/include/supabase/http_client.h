@@ -80,6 +80,8 @@ struct HttpRequest
     QUrl url{};
     Headers headers{};
     QByteArray body{};
+    /// Sent as the body, streamed from disk instead of `body` (large uploads).
+    QString bodyFilePath{};
     std::optional<MultipartForm> multipart{};
     ProgressCallback onSendProgress{};
     std::optional<CancelToken> cancel{};
@@ -89,6 +91,10 @@ struct HttpRequest
     void setHeader(const QByteArray &name, const QByteArray &value);
     [[nodiscard]] QByteArray header(const QByteArray &name) const;
 };
+
+/// The wait an answer asks for in its Retry-After header (seconds or an HTTP date); none when
+/// absent or unreadable. A date in the past gives zero.
+[[nodiscard]] std::optional<std::chrono::seconds> retryAfterOf(const Headers &headers);
 
 struct HttpResponse
 {

@@ -1,0 +1,427 @@
+#include "services/upload_service.h"
+
+#include "services/network_reachability.h"
+#include "services/storage_service.h"
+#include "services/upload_preparation.h"
+
+#include <QCoroTimer>
+#include <QLoggingCategory>
+#include <QUuid>
+
+#include <algorithm>
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcUpload, "lumivast.upload.engine")
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+bool isInProgress(const QString &status)
+{
+    return status == u"compressing"_s || status == u"uploading_thumb"_s ||
+           status == u"uploading_original"_s || status == u"saving_db"_s ||
+           status == u"processing"_s;
+}
+
+// Kept in memory for the status views, never in the stored queue.
+bool isUnstored(const QString &status)
+{
+    return status == u"completed"_s || status == u"duplicate"_s || status == u"cancelled"_s;
+}
+
+QList<UploadItemModel> sortedByCreation(QList<UploadItemModel> items)
+{
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto &a, const auto &b) { return a.createdAt < b.createdAt; });
+    return items;
+}
+
+} // namespace
+
+void UploadService::clearPresign(UploadItemModel &item)
+{
+    item.originalPutUrl.reset();
+    item.thumbPutUrl.reset();
+    item.originalKey.reset();
+    item.thumbKey.reset();
+}
+
+UploadService &UploadService::instance()
+{
+    static auto *service = new UploadService(NetworkReachability::createSystem());
+    return *service;
+}
+
+UploadService *UploadService::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
+    return &instance();
+}
+
+UploadService::UploadService(std::unique_ptr<NetworkReachability> reachability, QObject *parent)
+    : QObject(parent)
+    , m_http(new supabase::HttpClient(
+          {std::chrono::seconds(15), std::chrono::seconds(90), std::chrono::seconds(30)},
+          "Lumivast-Upload/1.0", this))
+    , m_reachability(std::move(reachability))
+{
+    m_wakeTimer.setSingleShot(true);
+    connect(&m_wakeTimer, &QTimer::timeout, this, &UploadService::drainQueue);
+    if (m_reachability) {
+        connect(m_reachability.get(), &NetworkReachability::onlineChanged, this,
+                &UploadService::onOnlineChanged);
+        connect(m_reachability.get(), &NetworkReachability::resumedFromSleep, this,
+                &UploadService::onResumedFromSleep);
+    }
+}
+
+UploadService::~UploadService() = default;
+
+std::shared_ptr<UploadItemModel> UploadService::find(const QString &id) const
+{
+    for (const auto &item : m_items) {
+        if (item->id == id)
+            return item;
+    }
+    return nullptr;
+}
+
+bool UploadService::isOnline() const
+{
+    return !m_reachability || m_reachability->isOnline();
+}
+
+QCoro::Task<> UploadService::startUploads(QString groupId, QStringList paths,
+                                          std::optional<QString> folderId)
+{
+    if (paths.isEmpty())
+        co_return;
+    m_cancel = supabase::CancelToken();
+    for (const QString &path : paths) {
+        auto item =
+            std::make_shared<UploadItemModel>(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                              path, groupId, folderId, u"image"_s, std::nullopt);
+        item->waitingForNetwork = !isOnline();
+        m_items.append(item);
+        m_ready.append(item->id);
+    }
+    // Nothing starts before the queue that names it is on disk: a crash then finds every
+    // photo that may have reached the service still listed.
+    QList<QJsonObject> stored;
+    for (const auto &item : m_items) {
+        if (!isUnstored(item->status))
+            stored.append(item->toJson());
+    }
+    notifyUI();
+    std::exception_ptr failure;
+    try {
+        auto saving = StorageService::saveUploadQueue(stored);
+        co_await std::move(saving);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    drainQueue();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QList<UploadItemModel> UploadService::getAllItems() const
+{
+    QList<UploadItemModel> items;
+    items.reserve(m_items.size());
+    for (const auto &item : m_items)
+        items.append(*item);
+    return sortedByCreation(std::move(items));
+}
+
+QList<UploadItemModel> UploadService::getItemsForGroup(const QString &groupId) const
+{
+    QList<UploadItemModel> items;
+    for (const auto &item : m_items) {
+        if (item->groupId == groupId)
+            items.append(*item);
+    }
+    return sortedByCreation(std::move(items));
+}
+
+bool UploadService::allDone() const
+{
+    return !m_items.isEmpty() && std::all_of(m_items.begin(), m_items.end(), [](const auto &item) {
+        return item->status == u"completed"_s || item->status == u"duplicate"_s ||
+               item->status == u"upload_failed"_s;
+    });
+}
+
+bool UploadService::isUploading() const
+{
+    return m_active > 0 || !m_ready.isEmpty();
+}
+
+bool UploadService::isWaitingForNetwork() const
+{
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [](const auto &item) { return item->waitingForNetwork; });
+}
+
+void UploadService::persistQueue()
+{
+    QList<QJsonObject> stored;
+    for (const auto &item : m_items) {
+        if (!isUnstored(item->status))
+            stored.append(item->toJson());
+    }
+    // The write completes in the background; a failure is the store's to report.
+    [[maybe_unused]] auto saving = StorageService::saveUploadQueue(stored);
+}
+
+void UploadService::storeItem(const QString &id)
+{
+    if (const auto item = find(id)) [[maybe_unused]]
+        auto saving = StorageService::updateInUploadQueue(item->toJson());
+}
+
+void UploadService::unstoreItem(const QString &id)
+{
+    [[maybe_unused]] auto saving = StorageService::removeFromUploadQueue(id);
+}
+
+void UploadService::drainQueue()
+{
+    if (m_draining) {
+        m_drainAgain = true;
+        return;
+    }
+    [[maybe_unused]] auto draining = drainLoop();
+}
+
+QCoro::Task<> UploadService::drainLoop()
+{
+    m_draining = true;
+    do {
+        m_drainAgain = false;
+        promoteReadyDelayed();
+        while (m_active < kMaxActive && !m_ready.isEmpty() && isOnline()) {
+            if (m_lastStart.isValid() && m_lastStart.elapsed() < kStartSpacingMs) {
+                QTimer spacing;
+                spacing.setSingleShot(true);
+                spacing.start(std::chrono::milliseconds(kStartSpacingMs - m_lastStart.elapsed()));
+                co_await spacing;
+                if (m_active >= kMaxActive || m_ready.isEmpty() || !isOnline())
+                    break;
+            }
+            const QString id = m_ready.takeFirst();
+            ++m_active;
+            m_lastStart.start();
+            [[maybe_unused]] auto running = runItem(id);
+        }
+        if (!isOnline()) {
+            bool flagged = false;
+            for (const QString &id : std::as_const(m_ready)) {
+                const auto item = find(id);
+                if (item && !item->waitingForNetwork) {
+                    item->waitingForNetwork = true;
+                    flagged = true;
+                }
+            }
+            if (flagged)
+                notifyUI();
+        }
+        if (m_active == 0 && m_ready.isEmpty() && !m_delayed.isEmpty())
+            scheduleDelayedWake();
+        [[maybe_unused]] auto prefetching = prefetchPresignBatch();
+    } while (m_drainAgain);
+    m_draining = false;
+}
+
+void UploadService::promoteReadyDelayed()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList stillDelayed;
+    for (const QString &id : std::as_const(m_delayed)) {
+        const auto item = find(id);
+        if (!item)
+            continue;
+        if (item->nextAttemptAt && *item->nextAttemptAt > now) {
+            stillDelayed.append(id);
+            continue;
+        }
+        item->nextAttemptAt.reset();
+        m_ready.append(id);
+    }
+    m_delayed = stillDelayed;
+}
+
+void UploadService::scheduleDelayedWake()
+{
+    m_wakeTimer.stop();
+    std::optional<QDateTime> earliest;
+    for (const QString &id : std::as_const(m_delayed)) {
+        const auto item = find(id);
+        if (item && item->nextAttemptAt && (!earliest || *item->nextAttemptAt < *earliest))
+            earliest = item->nextAttemptAt;
+    }
+    if (!earliest)
+        return;
+    const qint64 waitMs = std::max<qint64>(0, QDateTime::currentDateTime().msecsTo(*earliest));
+    m_wakeTimer.start(std::chrono::milliseconds(waitMs));
+}
+
+void UploadService::onOnlineChanged(bool online)
+{
+    if (!online) {
+        for (const auto &item : m_items) {
+            if (m_ready.contains(item->id) || m_delayed.contains(item->id))
+                item->waitingForNetwork = true;
+        }
+        notifyUI();
+        return;
+    }
+    for (const auto &item : m_items)
+        item->waitingForNetwork = false;
+    notifyUI();
+    drainQueue();
+}
+
+void UploadService::onResumedFromSleep()
+{
+    // A monotonic timer may not count the sleep: the wake time is measured again on the wall
+    // clock that `nextAttemptAt` uses, so what fell due while asleep runs now and nothing earlier.
+    scheduleDelayedWake();
+    drainQueue();
+}
+
+void UploadService::retryItem(const QString &id)
+{
+    const auto item = find(id);
+    if (!item || item->status != u"upload_failed"_s)
+        return;
+    item->status = u"pending"_s;
+    item->progress = 0;
+    item->retryCount += 1;
+    // The user's retry is a fresh start: a passing hiccup should not fail it at once.
+    item->autoRetryCount = 0;
+    item->errorMessage.reset();
+    clearPresign(*item);
+    persistQueue();
+    notifyUI();
+    m_ready.append(id);
+    drainQueue();
+}
+
+void UploadService::retryAllFailed()
+{
+    for (const auto &item : m_items) {
+        if (item->status != u"upload_failed"_s)
+            continue;
+        item->status = u"pending"_s;
+        item->progress = 0;
+        item->retryCount += 1;
+        item->autoRetryCount = 0;
+        item->errorMessage.reset();
+        clearPresign(*item);
+        m_ready.append(item->id);
+    }
+    persistQueue();
+    notifyUI();
+    drainQueue();
+}
+
+void UploadService::clearFailed()
+{
+    QList<std::shared_ptr<UploadItemModel>> removed;
+    m_items.removeIf([&](const auto &item) {
+        if (item->status != u"upload_failed"_s)
+            return false;
+        removed.append(item);
+        return true;
+    });
+    persistQueue();
+    notifyUI();
+    for (const auto &item : removed)
+        UploadPreparation::cleanupTempFiles(*item);
+}
+
+void UploadService::cancelAll()
+{
+    if (m_cancel)
+        m_cancel->cancel();
+    // Items of earlier batches may still run on their own tokens. Later runs (a retry, a
+    // resume) get a fresh token.
+    for (const auto &token : std::as_const(m_activeTokens))
+        token.cancel();
+    m_cancel.reset();
+    m_ready.clear();
+    m_delayed.clear();
+    m_wakeTimer.stop();
+    for (const auto &item : m_items) {
+        if (item->status == u"completed"_s || item->status == u"duplicate"_s)
+            continue;
+        item->status = u"cancelled"_s;
+        item->progress = 0;
+        item->nextAttemptAt.reset();
+        item->waitingForNetwork = false;
+        if (!m_activeTokens.contains(item->id))
+            UploadPreparation::cleanupTempFiles(*item);
+    }
+    persistQueue();
+    notifyUI();
+}
+
+void UploadService::dismissAll()
+{
+    const auto former = m_items;
+    m_items.clear();
+    m_ready.clear();
+    [[maybe_unused]] auto saving = StorageService::saveUploadQueue({});
+    for (const auto &item : former) {
+        // A run still in flight sends its files and removes them when it ends.
+        if (!m_activeTokens.contains(item->id))
+            UploadPreparation::cleanupTempFiles(*item);
+    }
+    notifyUI();
+}
+
+void UploadService::resumeFromStorage()
+{
+    for (const auto &item : m_items) {
+        if (item->status != u"pending"_s && item->status != u"upload_failed"_s)
+            continue;
+        // Already queued or running: a second entry would run the photo twice.
+        if (m_ready.contains(item->id) || m_activeTokens.contains(item->id))
+            continue;
+        m_delayed.removeAll(item->id);
+        item->nextAttemptAt.reset();
+        item->status = u"pending"_s;
+        item->progress = 0;
+        item->errorMessage.reset();
+        m_ready.append(item->id);
+    }
+    notifyUI();
+    drainQueue();
+}
+
+bool UploadService::loadFromStorage()
+{
+    QList<std::shared_ptr<UploadItemModel>> loaded;
+    try {
+        for (const QJsonObject &json : StorageService::getUploadQueue())
+            loaded.append(std::make_shared<UploadItemModel>(UploadItemModel::fromJson(json)));
+    } catch (const std::invalid_argument &error) {
+        qCDebug(lcUpload).noquote() << u"[Upload] Stored queue unreadable: "_s + error.what();
+        loaded.clear();
+    }
+    if (loaded.isEmpty())
+        return false;
+    for (const auto &item : loaded) {
+        if (find(item->id))
+            continue;
+        // Stored while in flight: the process ended mid-run, so the run is over. The service
+        // answers a registration that did happen as a duplicate when it runs again.
+        if (isInProgress(item->status))
+            item->status = u"pending"_s;
+        m_items.append(item);
+    }
+    notifyUI();
+    return true;
+}

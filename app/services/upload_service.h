@@ -1,0 +1,152 @@
+#pragma once
+
+#include "models/upload_item_model.h"
+
+#include <supabase/http_client.h>
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QQmlEngine>
+#include <QStringList>
+#include <QTimer>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+class NetworkReachability;
+
+/// The upload engine: takes picked files for a group, keeps one `UploadItemModel` per photo,
+/// runs at most three at a time through hash, presign, compression, the two PUTs and
+/// registration, retries transient failures with randomised backoff, and keeps the unfinished
+/// queue in the local store so that it survives a restart.
+///
+/// Screens never change items: they read them (`getAllItems`, `getItemsForGroup`) each time
+/// `statusStream` fires and call the operations below. While the system reports no network,
+/// work waits (`isWaitingForNetwork`, items flagged `waitingForNetwork`) without spending
+/// automatic retries and goes on by itself when the network returns. UI thread only.
+class UploadService : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool isUploading READ isUploading NOTIFY statusStream)
+    Q_PROPERTY(bool allDone READ allDone NOTIFY statusStream)
+    Q_PROPERTY(bool isWaitingForNetwork READ isWaitingForNetwork NOTIFY statusStream)
+    Q_PROPERTY(int itemCount READ itemCount NOTIFY statusStream)
+
+public:
+    static constexpr int kMaxActive = 3;
+    static constexpr int kStartSpacingMs = 200;
+    static constexpr int kMaxAutoRetries = 5;
+    static constexpr int kPresignBatchSize = 30;
+
+    /// The process-wide engine, on the system's reachability.
+    [[nodiscard]] static UploadService &instance();
+    static UploadService *create(QQmlEngine *, QJSEngine *);
+
+    /// A separate engine (tests); `reachability` null means always online.
+    explicit UploadService(std::unique_ptr<NetworkReachability> reachability,
+                           QObject *parent = nullptr);
+    ~UploadService() override;
+
+    /// Enqueues one new item per path and starts them once the queue holding them is on disk
+    /// (a crash before that loses the pick, never half of it). The task completes then; callers
+    /// may drop it. No effect for an empty list. Throws StorageException when the write failed
+    /// (the items stay listed and run anyway).
+    QCoro::Task<> startUploads(QString groupId, QStringList paths,
+                               std::optional<QString> folderId = std::nullopt);
+
+    /// A copy of every item, oldest first.
+    [[nodiscard]] QList<UploadItemModel> getAllItems() const;
+    /// The group's items, oldest first.
+    [[nodiscard]] QList<UploadItemModel> getItemsForGroup(const QString &groupId) const;
+    /// At least one item and every item "completed", "duplicate" or "upload_failed".
+    [[nodiscard]] bool allDone() const;
+    /// Items run or wait in the ready queue.
+    [[nodiscard]] bool isUploading() const;
+    /// Work is held because the system reports no network.
+    [[nodiscard]] bool isWaitingForNetwork() const;
+    [[nodiscard]] int itemCount() const { return static_cast<int>(m_items.size()); }
+    [[nodiscard]] int activeCount() const { return m_active; }
+
+    /// Puts a failed item back into the ready queue.
+    Q_INVOKABLE void retryItem(const QString &id);
+    Q_INVOKABLE void retryAllFailed();
+    /// Forgets the failed items and their temporary files.
+    Q_INVOKABLE void clearFailed();
+    /// Cancels every unfinished item; transfers in flight end at once.
+    Q_INVOKABLE void cancelAll();
+    /// Forgets every item; items in flight run to their end unlisted.
+    Q_INVOKABLE void dismissAll();
+    /// Puts the stored items ("pending" or "upload_failed") into the ready queue.
+    Q_INVOKABLE void resumeFromStorage();
+    /// Reads the stored queue (start-up); true when it held items. They wait for
+    /// `resumeFromStorage`. Items stored while in flight come back as "pending".
+    bool loadFromStorage();
+
+Q_SIGNALS:
+    /// One payload-free event per change of an item, the queues or the counts; listeners
+    /// re-read the items.
+    void statusStream();
+
+private:
+    /// One run of the pipeline for one item.
+    struct Attempt
+    {
+        std::shared_ptr<UploadItemModel> item;
+        supabase::CancelToken cancel;
+        QElapsedTimer stopwatch;
+    };
+
+    [[nodiscard]] std::shared_ptr<UploadItemModel> find(const QString &id) const;
+    [[nodiscard]] bool isOnline() const;
+    void notifyUI() { Q_EMIT statusStream(); }
+    void persistQueue();
+    void storeItem(const QString &id);
+    void unstoreItem(const QString &id);
+    void drainQueue();
+    QCoro::Task<> drainLoop();
+    void promoteReadyDelayed();
+    void scheduleDelayedWake();
+    void onOnlineChanged(bool online);
+    void onResumedFromSleep();
+
+    QCoro::Task<> runItem(QString id);
+    QCoro::Task<> processItem(Attempt &attempt);
+    void handleFailure(Attempt &attempt, const std::exception_ptr &error);
+    void queueRetry(UploadItemModel &item, const std::exception_ptr &error);
+    QCoro::Task<bool> presignAndCheckDuplicate(Attempt &attempt);
+    QCoro::Task<> prefetchPresignBatch();
+    QCoro::Task<QJsonObject> registerPhoto(Attempt &attempt);
+    void logStep(const Attempt &attempt, const QString &step) const;
+    /// Presigned targets expire and are bound to one run: a new run asks again.
+    static void clearPresign(UploadItemModel &item);
+
+    struct CachedPresign
+    {
+        QJsonObject answer;
+        QElapsedTimer age;
+    };
+
+    // Shared so that an item dismissed while in flight runs on to its end unlisted.
+    QList<std::shared_ptr<UploadItemModel>> m_items;
+    QStringList m_ready;
+    QStringList m_delayed;
+    int m_active = 0;
+    QElapsedTimer m_lastStart; ///< invalid until the first start
+    std::optional<supabase::CancelToken> m_cancel;
+    QHash<QString, CachedPresign> m_presignCache;         ///< by group id + "/" + file hash
+    QHash<QString, supabase::CancelToken> m_activeTokens; ///< by item id, while in flight
+    bool m_prefetchInFlight = false;
+    bool m_draining = false;
+    bool m_drainAgain = false;
+    QTimer m_wakeTimer;
+    supabase::HttpClient *m_http;
+    std::unique_ptr<NetworkReachability> m_reachability;
+};
