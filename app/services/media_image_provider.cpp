@@ -89,22 +89,22 @@ private:
             Q_EMIT finished();
             return;
         }
-        QThreadPool::globalInstance()->start(
-            [shared = m_shared, bytes = reply->readAll(), requested = m_requested,
-             radius = m_radius, key = m_key] {
-                QString error;
-                QImage image = MediaImageProvider::decode(bytes, requested, &error);
-                if (!image.isNull() && radius > 0)
-                    image = MediaImageProvider::roundedCrop(image, requested, radius);
-                if (!image.isNull())
-                    ImageCache::instance().insert(key, image);
-                QMutexLocker lock(&shared->mutex);
-                if (!shared->response)
-                    return;
-                shared->response->m_image = image;
-                shared->response->m_error = error;
-                Q_EMIT shared->response->finished();
-            });
+        QThreadPool::globalInstance()->start([shared = m_shared, bytes = reply->readAll(),
+                                              requested = m_requested, radius = m_radius,
+                                              key = m_key] {
+            QString error;
+            QImage image = MediaImageProvider::decode(bytes, requested, &error);
+            if (!image.isNull() && radius > 0)
+                image = MediaImageProvider::roundedCrop(image, requested, radius);
+            if (!image.isNull())
+                ImageCache::instance().insert(key, image);
+            QMutexLocker lock(&shared->mutex);
+            if (!shared->response)
+                return;
+            shared->response->m_image = image;
+            shared->response->m_error = error;
+            Q_EMIT shared->response->finished();
+        });
     }
 
     std::shared_ptr<Shared> m_shared;
@@ -197,9 +197,8 @@ QQuickImageResponse *MediaImageProvider::requestImageResponse(const QString &id,
     const QStringView options = separator < 0 ? QStringView() : whole.mid(separator + 1);
     const qreal radius =
         options.startsWith(kRadiusOption) ? qMax(0.0, options.mid(1).toDouble()) : 0.0;
-    const QByteArray decoded =
-        QByteArray::fromBase64(address.toLatin1(), QByteArray::Base64UrlEncoding |
-                                                       QByteArray::OmitTrailingEquals);
+    const QByteArray decoded = QByteArray::fromBase64(
+        address.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     return new MediaImageResponse(QUrl(QString::fromUtf8(decoded)), requestedSize, radius);
 }
 
