@@ -18,16 +18,16 @@ RoutePage mobileOnly(const QString &name, const char *notice)
 QList<RoutePage> buildRoutes()
 {
     // Later screens join at their place in this order:
-    //   "/welcome", "/otp" (before "/qr-scanner"), "/home", then "/invite",
-    //   "/group-settings" (before "/selfie"), "/profile", "/group-detail", "/section-view-all",
-    //   "/folder-photos", "/upload-status" (before "/premium"), then after it "/onboarding",
-    //   "/active-events", "/transactions", "/subscription-detail", "/upload-quality",
-    //   "/watermark", "/credit-detail", "/notifications", "/all-members".
+    //   "/invite" (before "/group-settings"), "/group-settings" (before "/selfie"),
+    //   "/upload-status" (before "/premium"), then after "/active-events": "/transactions",
+    //   "/subscription-detail", "/upload-quality", "/watermark" (before "/credit-detail"),
+    //   "/notifications", "/all-members".
     // A name missing here opens "/notfound".
     return {
         {AppPages::kSplash, view("desktop/DesktopSplashView.qml"), false, {}},
         {AppPages::kWelcome, view("desktop/DesktopAuthView.qml"), false, {}},
         {AppPages::kOtp, view("desktop/DesktopAuthView.qml"), true, {}},
+        {AppPages::kHome, view("desktop/DesktopHomeView.qml"), false, {}},
         mobileOnly(AppPages::kQrScanner, "QR scanner is available on mobile"),
         mobileOnly(AppPages::kSelfie, "Selfie matching is available on mobile"),
         {AppPages::kProfile, view("desktop/DesktopProfileView.qml"), true, {}},
@@ -37,6 +37,7 @@ QList<RoutePage> buildRoutes()
         mobileOnly(AppPages::kPremium, "Subscriptions are available on the mobile app"),
         {AppPages::kOnboarding, view("desktop/DesktopAuthView.qml"), false, {}},
         {AppPages::kActiveEvents, view("group/ActiveEventsView.qml"), true, {}},
+        {AppPages::kCreditDetail, view("desktop/DesktopHomeView.qml"), true, {}},
         {AppPages::kNotFound, view("desktop/DesktopSplashView.qml"), false, {}},
     };
 }

@@ -1,0 +1,348 @@
+#include "controllers/home_controller.h"
+
+#include "main/app_runtime.h"
+#include "routes/app_pages.h"
+#include "routes/navigator.h"
+#include "services/deep_link_service.h"
+#include "services/supabase_service.h"
+#include "utils/app_toast.h"
+#include "utils/error_mapper.h"
+
+#include <QCoroTimer>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <chrono>
+
+Q_LOGGING_CATEGORY(lcHome, "lumivast.home")
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kGroupsTable = u"groups"_s;
+
+QString currentUserId()
+{
+    return SupabaseService::instance().userId().value_or(QString());
+}
+
+/// The home query and the search share the order: newest update first, never-updated last.
+supabase::QueryBuilder groupsQuery()
+{
+    auto query = SupabaseService::instance().from(kGroupsTable);
+    query.order(u"updated_at"_s, false, false);
+    return query;
+}
+
+/// Closes the open popup drawn on top, if any; true when one was open.
+bool dismissTopmostPopup(QQuickWindow *window)
+{
+    QObject *topmost = nullptr;
+    qreal topmostZ = 0;
+    const auto objects = window->contentItem()->findChildren<QObject *>();
+    for (QObject *object : objects) {
+        if (!object->inherits("QQuickPopup") || !object->property("opened").toBool())
+            continue;
+        const qreal z = object->property("z").toReal();
+        if (!topmost || z >= topmostZ) {
+            topmost = object;
+            topmostZ = z;
+        }
+    }
+    if (topmost)
+        QMetaObject::invokeMethod(topmost, "close");
+    return topmost != nullptr;
+}
+
+} // namespace
+
+HomeController::HomeController(QObject *parent)
+    : QObject(parent)
+{
+    m_searchTimer.setSingleShot(true);
+    m_searchTimer.setInterval(kSearchDebounceMs);
+    connect(&m_searchTimer, &QTimer::timeout, this,
+            [this] { performSearch(m_searchQuery.trimmed()).detach(); });
+}
+
+void HomeController::onInit()
+{
+    fetchGroups().detach();
+    fetchPlanSummary().detach();
+    checkPendingDeepLink();
+    subscribeToDeepLinks();
+}
+
+void HomeController::onClose()
+{
+    m_searchTimer.stop();
+    disconnect(m_linkSubscription);
+}
+
+void HomeController::reload()
+{
+    fetchGroups().detach();
+}
+
+int HomeController::totalPhotos() const
+{
+    int total = 0;
+    for (const GroupModel &group : m_groups)
+        total += group.photoCount();
+    return total;
+}
+
+QString HomeController::totalPhotosSubtitle() const
+{
+    return u"across "_s + QString::number(m_groups.size()) + u" groups"_s;
+}
+
+int HomeController::creditsRemaining() const
+{
+    return m_planSummary ? m_planSummary->creditsRemaining() : 0;
+}
+
+void HomeController::showListedGroups()
+{
+    m_groupList.setGroups(isSearchActive() ? m_searchResults : m_groups, currentUserId());
+}
+
+OwnedTask<> HomeController::readGroups()
+{
+    auto query = groupsQuery();
+    query.cancelWith(Lifetime::cancelToken(this));
+    auto reading = SupabaseService::instance().execute(std::move(query), u"HOME_GROUPS"_s);
+    const QList<QJsonObject> rows = co_await std::move(reading);
+    QList<GroupModel> groups;
+    groups.reserve(rows.size());
+    for (const QJsonObject &row : rows)
+        groups.append(GroupModel::fromJson(row));
+    m_groups = std::move(groups);
+    showListedGroups();
+    auto plan = fetchPlanSummary();
+    co_await plan;
+}
+
+OwnedTask<> HomeController::fetchGroups()
+{
+    m_isLoading = true;
+    m_error.clear();
+    Q_EMIT changed();
+    try {
+        auto reading = readGroups();
+        co_await reading;
+    } catch (const std::exception &error) {
+        qCDebug(lcHome).noquote() << u"[Home] groups load failed: "_s +
+                                         QString::fromUtf8(error.what());
+        m_error = ErrorMapper::friendly(error);
+    }
+    m_isLoading = false;
+    Q_EMIT changed();
+    Q_EMIT groupsSettled();
+}
+
+OwnedTask<> HomeController::refreshGroups()
+{
+    try {
+        auto reading = readGroups();
+        co_await reading;
+    } catch (const std::exception &error) {
+        qCDebug(lcHome).noquote() << u"[Home] quiet reload failed: "_s +
+                                         QString::fromUtf8(error.what());
+    }
+    Q_EMIT changed();
+    Q_EMIT groupsSettled();
+}
+
+OwnedTask<> HomeController::fetchPlanSummary()
+{
+    try {
+        const auto userId = SupabaseService::instance().userId();
+        auto call = SupabaseService::instance().rpc(
+            u"get_plan_summary"_s,
+            {{u"p_user_id"_s, userId ? QJsonValue(*userId) : QJsonValue(QJsonValue::Null)}});
+        const QJsonValue reply = co_await std::move(call);
+        if (!reply.isObject())
+            co_return;
+        m_planSummary = UserPlanModel::fromJson(reply.toObject());
+        Q_EMIT changed();
+    } catch (const std::exception &error) {
+        // The cards keep the previous summary.
+        qCDebug(lcHome).noquote() << u"[Home] plan summary failed: "_s +
+                                         QString::fromUtf8(error.what());
+    }
+}
+
+void HomeController::onSearchChanged(const QString &text)
+{
+    m_searchQuery = text;
+    m_searchTimer.stop();
+    if (text.trimmed().isEmpty())
+        m_searchResults.clear();
+    else
+        m_searchTimer.start();
+    showListedGroups();
+    Q_EMIT changed();
+}
+
+OwnedTask<> HomeController::performSearch(QString query)
+{
+    QList<GroupModel> results;
+    bool failed = false;
+    try {
+        // Typed "%" and "_" stay wildcards: the pattern takes the text as it is.
+        auto search = groupsQuery();
+        search.ilike(u"name"_s, u'%' + query + u'%').cancelWith(Lifetime::cancelToken(this));
+        auto reading = SupabaseService::instance().execute(std::move(search),
+                                                           u"HOME_SEARCH \""_s + query + u'"');
+        const QList<QJsonObject> rows = co_await std::move(reading);
+        for (const QJsonObject &row : rows)
+            results.append(GroupModel::fromJson(row));
+    } catch (const std::exception &error) {
+        qCDebug(lcHome).noquote() << u"[Home] search failed: "_s + QString::fromUtf8(error.what());
+        failed = true;
+    }
+    if (failed) {
+        m_searchResults.clear();
+    } else if (m_searchQuery.trimmed() == query) {
+        m_searchResults = std::move(results);
+    }
+    showListedGroups();
+    Q_EMIT changed();
+    Q_EMIT groupsSettled();
+}
+
+QString HomeController::deleteQuestion(const QString &name)
+{
+    return u"Are you sure you want to delete \""_s + name + u"\"? This cannot be undone."_s;
+}
+
+void HomeController::deleteGroup(const QString &groupId)
+{
+    deleteGroupNow(groupId).detach();
+}
+
+OwnedTask<> HomeController::deleteGroupNow(QString groupId)
+{
+    QJsonObject reply;
+    bool failed = false;
+    try {
+        auto call = SupabaseService::instance().invokeFunction(
+            u"group-delete"_s, OrderedParams{{u"groupId"_s, groupId}});
+        reply = co_await std::move(call);
+    } catch (const std::exception &error) {
+        qCDebug(lcHome).noquote() << u"[Home] group delete failed: "_s +
+                                         QString::fromUtf8(error.what());
+        failed = true;
+    }
+    if (failed) {
+        AppToast::error(u"Failed to delete group"_s);
+        co_return;
+    }
+    if (reply.value(u"status"_s).toBool(false)) {
+        AppToast::success(u"Group deleted"_s);
+        auto reload = fetchGroups();
+        co_await reload;
+        co_return;
+    }
+    const QJsonValue message = reply.value(u"message"_s);
+    AppToast::error(message.isString() && !message.toString().isEmpty()
+                        ? message.toString()
+                        : u"Failed to delete group"_s,
+                    u"Something went wrong"_s);
+}
+
+void HomeController::checkPendingDeepLink()
+{
+    const auto code = DeepLinkService::instance().consumeInviteCode();
+    if (!code || code->isEmpty())
+        return;
+    qCDebug(lcHome).noquote() << u"[Home] pending deep link invite: "_s +
+                                     DeepLinkService::redactedCode(*code);
+    autoJoinFromDeepLink(*code).detach();
+}
+
+void HomeController::subscribeToDeepLinks()
+{
+    disconnect(m_linkSubscription);
+    m_linkSubscription = connect(&DeepLinkService::instance(), &DeepLinkService::inviteStream, this,
+                                 &HomeController::onLiveInvite);
+}
+
+void HomeController::onLiveInvite(const QString &code)
+{
+    if (code.isEmpty())
+        return;
+    // The service makes a code pending before it publishes it; whoever takes it from the
+    // pending slot joins, so a second open dashboard does not join the same code again.
+    const auto taken = DeepLinkService::instance().consumeInviteCode();
+    if (!taken)
+        return;
+    qCDebug(lcHome).noquote() << u"[Home] live deep link invite: "_s +
+                                     DeepLinkService::redactedCode(code);
+    autoJoinFromDeepLink(code).detach();
+}
+
+OwnedTask<> HomeController::autoJoinFromDeepLink(QString code)
+{
+    if (m_isJoiningFromLink)
+        co_return;
+    m_isJoiningFromLink = true;
+    Q_EMIT changed();
+    auto settle = QCoro::sleepFor(std::chrono::milliseconds(kJoinSettleMs));
+    co_await std::move(settle);
+
+    QQuickWindow *window = AppRuntime::window();
+    if (!window) {
+        m_isJoiningFromLink = false;
+        Q_EMIT changed();
+        Q_EMIT joinSettled();
+        co_return;
+    }
+    if (!SupabaseService::instance().isLoggedIn()) {
+        AppToast::warning(u"Please sign in first to join the group."_s, u"Sign in required"_s);
+        m_isJoiningFromLink = false;
+        Q_EMIT changed();
+        Q_EMIT joinSettled();
+        co_return;
+    }
+
+    std::optional<QString> failure;
+    try {
+        auto call = SupabaseService::instance().rpc(u"join_group"_s, {{u"p_invite_code"_s, code}});
+        const QJsonValue reply = co_await std::move(call);
+        QString groupId;
+        QString name;
+        if (reply.isObject()) {
+            groupId = reply.toObject().value(u"group_id"_s).toString();
+            name = reply.toObject().value(u"name"_s).toString();
+        } else {
+            groupId = reply.toVariant().toString();
+        }
+        if (!dismissTopmostPopup(window) && Navigator::instance().currentRoute() != AppPages::kHome)
+            Navigator::instance().pop();
+        AppToast::success(name.isEmpty() ? u"Joined group successfully!"_s
+                                         : u"Joined \""_s + name + u"\" successfully!"_s,
+                          u"Welcome aboard!"_s);
+        Navigator::instance().push(AppPages::kGroupDetail, {{u"groupId"_s, groupId}});
+    } catch (const std::exception &error) {
+        failure = ErrorMapper::friendly(error);
+    }
+    if (!failure) {
+        auto reload = refreshGroups();
+        co_await reload;
+    } else if (failure->contains(u"already a member"_s)) {
+        AppToast::success(u"You're already in this group."_s, u"Welcome back!"_s);
+        auto reload = refreshGroups();
+        co_await reload;
+    } else {
+        AppToast::error(*failure, u"Could not join group"_s);
+        Q_EMIT joinDialogRequested(code, *failure);
+    }
+    m_isJoiningFromLink = false;
+    Q_EMIT changed();
+    Q_EMIT joinSettled();
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "models/group_list_model.h"
+#include "models/group_model.h"
+#include "models/user_plan_model.h"
+#include "utils/owned_task.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+
+/// The home dashboard: the signed-in user's groups and plan summary, the group search, deleting
+/// a group, and the automatic join when the app is opened from an invite link. Created with the
+/// dashboard page and closed with it.
+class HomeController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(GroupListModel *groupList READ groupList CONSTANT)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY changed)
+    Q_PROPERTY(bool isSearchActive READ isSearchActive NOTIFY changed)
+    Q_PROPERTY(bool isJoiningFromLink READ isJoiningFromLink NOTIFY changed)
+    Q_PROPERTY(int totalPhotos READ totalPhotos NOTIFY changed)
+    Q_PROPERTY(QString totalPhotosSubtitle READ totalPhotosSubtitle NOTIFY changed)
+    Q_PROPERTY(int creditsRemaining READ creditsRemaining NOTIFY changed)
+
+public:
+    static constexpr int kSearchDebounceMs = 400;
+    /// Lets the first screen settle before a join from a link starts.
+    static constexpr int kJoinSettleMs = 1000;
+
+    explicit HomeController(QObject *parent = nullptr);
+
+    /// Starts the full load and the plan summary, takes a pending invite and listens for live
+    /// ones; none of them is awaited.
+    Q_INVOKABLE void onInit();
+    /// Stops the search timer and the invite listener.
+    Q_INVOKABLE void onClose();
+    /// The full load, for the screen's refresh and retry.
+    Q_INVOKABLE void reload();
+    /// The search field's text as typed.
+    Q_INVOKABLE void onSearchChanged(const QString &text);
+    /// Deletes a group after the user has confirmed it, with the outcome as a toast.
+    Q_INVOKABLE void deleteGroup(const QString &groupId);
+    /// The confirmation question for deleting the group named `name`.
+    Q_INVOKABLE static QString deleteQuestion(const QString &name);
+
+    /// Full load: loading state, groups and plan summary; a failure sets the error text and keeps
+    /// the groups.
+    OwnedTask<> fetchGroups();
+    /// Quiet reload: no loading state; a failure changes nothing.
+    OwnedTask<> refreshGroups();
+    OwnedTask<> deleteGroupNow(QString groupId);
+    OwnedTask<> autoJoinFromDeepLink(QString code);
+
+    [[nodiscard]] GroupListModel *groupList() { return &m_groupList; }
+    [[nodiscard]] const QList<GroupModel> &groups() const { return m_groups; }
+    [[nodiscard]] const QList<GroupModel> &searchResults() const { return m_searchResults; }
+    [[nodiscard]] const std::optional<UserPlanModel> &planSummary() const { return m_planSummary; }
+    [[nodiscard]] bool isLoading() const { return m_isLoading; }
+    [[nodiscard]] const QString &error() const { return m_error; }
+    [[nodiscard]] const QString &searchQuery() const { return m_searchQuery; }
+    /// A search is shown while the trimmed query is non-empty.
+    [[nodiscard]] bool isSearchActive() const { return !m_searchQuery.trimmed().isEmpty(); }
+    [[nodiscard]] bool isJoiningFromLink() const { return m_isJoiningFromLink; }
+    /// Photos over all groups, also while a search narrows the grid.
+    [[nodiscard]] int totalPhotos() const;
+    /// "across N groups" (the plural even for one).
+    [[nodiscard]] QString totalPhotosSubtitle() const;
+    /// 0 while no plan summary is known.
+    [[nodiscard]] int creditsRemaining() const;
+
+Q_SIGNALS:
+    void changed();
+    /// A full load, a quiet reload or a search has finished (whatever its outcome).
+    void groupsSettled();
+    /// A join from a link has finished (whatever its outcome).
+    void joinSettled();
+    /// A join from a link failed for a reason other than membership: the join dialog, where
+    /// one exists, opens with the code and the message.
+    void joinDialogRequested(const QString &code, const QString &prefilledError);
+
+private:
+    OwnedTask<> readGroups();
+    OwnedTask<> fetchPlanSummary();
+    OwnedTask<> performSearch(QString query);
+    void checkPendingDeepLink();
+    void subscribeToDeepLinks();
+    void onLiveInvite(const QString &code);
+    void showListedGroups();
+
+    GroupListModel m_groupList;
+    QList<GroupModel> m_groups;
+    QList<GroupModel> m_searchResults;
+    std::optional<UserPlanModel> m_planSummary;
+    bool m_isLoading = false;
+    QString m_error;
+    QString m_searchQuery;
+    QTimer m_searchTimer;
+    bool m_isJoiningFromLink = false;
+    QMetaObject::Connection m_linkSubscription;
+};

@@ -1,0 +1,94 @@
+#include "models/group_list_model.h"
+
+#include <QLocale>
+
+using namespace Qt::Literals::StringLiterals;
+
+GroupListModel::GroupListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{}
+
+void GroupListModel::setGroups(const QList<GroupModel> &groups, const QString &userId)
+{
+    const bool countChanges = groups.size() != m_groups.size();
+    beginResetModel();
+    m_groups = groups;
+    m_userId = userId;
+    endResetModel();
+    if (countChanges)
+        Q_EMIT countChanged();
+}
+
+int GroupListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_groups.size());
+}
+
+QVariant GroupListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const GroupModel &group = m_groups.at(index.row());
+    switch (role) {
+    case GroupIdRole:
+        return group.groupId();
+    case NameRole:
+        return group.name();
+    case AvatarUrlRole:
+        return group.avatarUrl().value_or(QString());
+    case IsPublicRole:
+        return group.settings().anyMemberCanAddPhoto();
+    case CreatedTextRole:
+        return createdText(group.createdAt());
+    case PhotoCountTextRole:
+        return countText(group.photoCount(), u"Photo"_s);
+    case MemberCountTextRole:
+        return countText(group.memberCount(), u"Member"_s);
+    case IsOwnerRole:
+        return !m_userId.isEmpty() && m_userId == group.createdBy();
+    case AccessibleSummaryRole:
+        return accessibleSummary(group);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> GroupListModel::roleNames() const
+{
+    return {{GroupIdRole, "groupId"},
+            {NameRole, "name"},
+            {AvatarUrlRole, "avatarUrl"},
+            {IsPublicRole, "isPublic"},
+            {CreatedTextRole, "createdText"},
+            {PhotoCountTextRole, "photoCountText"},
+            {MemberCountTextRole, "memberCountText"},
+            {IsOwnerRole, "isOwner"},
+            {AccessibleSummaryRole, "accessibleSummary"}};
+}
+
+QString GroupListModel::createdText(const std::optional<QString> &createdAt)
+{
+    const QString prefix = u"Created "_s;
+    if (!createdAt)
+        return prefix + u"—"_s;
+    const QDateTime time = QDateTime::fromString(*createdAt, Qt::ISODateWithMs);
+    if (!time.isValid())
+        return prefix + u"—"_s;
+    // "''" is a quote character in Qt's date patterns, as in "05 Mar '24".
+    return prefix + QLocale(QLocale::English, QLocale::UnitedStates)
+                        .toString(time.toLocalTime().date(), u"dd MMM ''yy"_s);
+}
+
+QString GroupListModel::countText(int count, const QString &noun)
+{
+    return QString::number(count) + u' ' + noun + (count == 1 ? QString() : u"s"_s);
+}
+
+QString GroupListModel::accessibleSummary(const GroupModel &group)
+{
+    return QStringList{group.name(),
+                       group.settings().anyMemberCanAddPhoto() ? u"Public"_s : u"Private"_s,
+                       createdText(group.createdAt()), countText(group.photoCount(), u"Photo"_s),
+                       countText(group.memberCount(), u"Member"_s)}
+        .join(u", "_s);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "models/group_model.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QList>
+#include <QQmlEngine>
+
+/// The groups a dashboard grid shows, one card per group, with the card's texts made here so
+/// they read the same everywhere and can be checked without rendering.
+class GroupListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by its screen's controller")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role
+    {
+        GroupIdRole = Qt::UserRole + 1,
+        NameRole,
+        AvatarUrlRole,
+        IsPublicRole,
+        CreatedTextRole,
+        PhotoCountTextRole,
+        MemberCountTextRole,
+        IsOwnerRole,
+        AccessibleSummaryRole
+    };
+
+    explicit GroupListModel(QObject *parent = nullptr);
+
+    /// Shows `groups`; a card carries the owner's actions when `userId` is non-empty and created
+    /// the group.
+    void setGroups(const QList<GroupModel> &groups, const QString &userId);
+    [[nodiscard]] const QList<GroupModel> &groups() const { return m_groups; }
+    [[nodiscard]] int count() const { return int(m_groups.size()); }
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+
+    /// "Created 05 Mar '24"; "Created —" when the date is absent or no ISO-8601 date-time.
+    [[nodiscard]] static QString createdText(const std::optional<QString> &createdAt);
+    /// "1 Photo", "2 Photos": the noun takes an "s" unless the count is exactly 1.
+    [[nodiscard]] static QString countText(int count, const QString &noun);
+    /// What a screen reader says for a card: name, visibility, date and counts.
+    [[nodiscard]] static QString accessibleSummary(const GroupModel &group);
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    QList<GroupModel> m_groups;
+    QString m_userId;
+};

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import Lumivast
+
+// The home screen inside the shell with "Dashboard" selected. It keeps a page stack of its own
+// with the dashboard at the bottom. F5 reloads the groups; Ctrl+F goes to the search field.
+FocusScope {
+    id: view
+
+    property string routeName
+    property var routeArguments: ({})
+    readonly property HomeController controller: controller
+
+    HomeController {
+        id: controller
+    }
+
+    Component.onCompleted: controller.onInit()
+    Component.onDestruction: controller.onClose()
+
+    Shortcut {
+        sequence: "F5"
+        enabled: view.visible && !controller.isLoading
+        onActivated: controller.reload()
+    }
+    Shortcut {
+        sequence: StandardKey.Find
+        enabled: view.visible
+        onActivated: dashboard.focusSearch()
+    }
+
+    DesktopShell {
+        anchors.fill: parent
+        selectedIndex: 0
+
+        StackView {
+            id: pages
+            objectName: "homePages"
+            anchors.fill: parent
+            focus: true
+            initialItem: DashboardMainPage {
+                id: dashboard
+                objectName: "dashboardPage"
+                controller: view.controller
+                focus: true
+            }
+        }
+    }
+}

@@ -1,0 +1,282 @@
+import QtQuick
+import Lumivast
+
+// One group on the dashboard: a picture area with its visibility badge, the name, the date, the
+// photo and member counts, and below them the owner's actions or "Member view". Tab reaches the
+// card and then its actions; a screen reader hears the card's summary.
+Item {
+    id: card
+
+    required property string groupId
+    required property string name
+    required property bool isPublic
+    required property string createdText
+    required property string photoCountText
+    required property string memberCountText
+    required property bool isOwner
+    required property string accessibleSummary
+
+    /// The owner asked to delete this group.
+    signal deleteRequested
+
+    activeFocusOnTab: true
+    Accessible.role: Accessible.ListItem
+    Accessible.name: card.accessibleSummary
+    Accessible.focusable: true
+
+    HoverHandler {
+        id: hover
+    }
+
+    Rectangle {
+        id: frame
+        objectName: "cardFrame"
+        anchors.fill: parent
+        radius: AppRadius.lg
+        color: hover.hovered ? AppTheme.surfaceRaised : AppTheme.surface
+        border.width: 1
+        border.color: hover.hovered ? Qt.rgba(0, 1, 0.53, 0.35) : AppTheme.outline
+        clip: true
+
+        Behavior on border.color {
+            ColorAnimation {
+                duration: 150
+            }
+        }
+
+        Item {
+            id: picture
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 1
+            height: Math.round(card.height * 0.52)
+
+            // A group without a picture: a soft gradient with the name's first letter.
+            Rectangle {
+                anchors.fill: parent
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop {
+                        position: 0
+                        color: Qt.rgba(0, 1, 0.53, 0.16)
+                    }
+                    GradientStop {
+                        position: 1
+                        color: Qt.rgba(0, 0.83, 1, 0.10)
+                    }
+                }
+            }
+            Text {
+                anchors.centerIn: parent
+                text: card.name.trim() !== "" ? card.name.trim().charAt(0).toUpperCase() : "?"
+                color: Qt.rgba(1, 1, 1, 0.18)
+                font.family: AppTheme.displayFamily
+                font.weight: AppTheme.displayWeight
+                font.pixelSize: Math.round(picture.height * 0.55)
+            }
+
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: parent.height * 0.6
+                gradient: Gradient {
+                    GradientStop {
+                        position: 0
+                        color: "transparent"
+                    }
+                    GradientStop {
+                        position: 1
+                        color: Qt.rgba(0, 0, 0, 0.6)
+                    }
+                }
+            }
+
+            Rectangle {
+                objectName: "visibilityBadge"
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.margins: AppSpacing.sm + 4
+                width: badgeRow.implicitWidth + 2 * AppSpacing.sm + 2
+                height: 24
+                radius: AppRadius.pill
+                color: Qt.rgba(0, 0, 0, 0.55)
+                border.width: 1
+                border.color: AppTheme.outline
+
+                Row {
+                    id: badgeRow
+                    anchors.centerIn: parent
+                    spacing: AppSpacing.xs
+
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: card.isPublic ? "public" : "lock"
+                        size: 13
+                        color: card.isPublic ? AppTheme.primary : AppTheme.textSecondary
+                    }
+                    Text {
+                        objectName: "visibilityText"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: card.isPublic ? "Public" : "Private"
+                        color: AppTheme.textPrimary
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: AppTheme.fontCaption
+                        font.weight: Font.DemiBold
+                    }
+                }
+            }
+        }
+
+        Column {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: picture.bottom
+            anchors.margins: AppSpacing.md
+            spacing: AppSpacing.sm - 2
+
+            Text {
+                objectName: "groupName"
+                width: parent.width
+                text: card.name
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: AppTheme.textPrimary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: AppTheme.fontTitle
+                font.weight: Font.DemiBold
+            }
+            Text {
+                objectName: "createdText"
+                text: card.createdText
+                color: AppTheme.textMuted
+                font.family: AppTheme.fontFamily
+                font.pixelSize: AppTheme.fontCaption
+            }
+            Row {
+                spacing: AppSpacing.sm
+
+                CountPill {
+                    objectName: "photoCount"
+                    icon: "photo_library"
+                    text: card.photoCountText
+                }
+                CountPill {
+                    objectName: "memberCount"
+                    icon: "group"
+                    text: card.memberCountText
+                }
+            }
+        }
+
+        Item {
+            id: actions
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: AppSpacing.md
+            height: 32
+
+            Pressable {
+                id: deleteButton
+                objectName: "deleteButton"
+                visible: card.isOwner
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                width: deleteRow.implicitWidth + 2 * AppSpacing.sm + 4
+                height: 32
+                text: "Delete Group"
+                Accessible.description: card.name
+                focusRingRadius: AppRadius.sm
+                action: () => card.deleteRequested()
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: AppRadius.sm
+                    color: deleteButton.hovered ? Qt.rgba(1, 0.37, 0.34, 0.16) : Qt.rgba(1, 0.37, 0.34, 0.08)
+                    border.width: 1
+                    border.color: Qt.rgba(1, 0.37, 0.34, 0.3)
+                }
+                Row {
+                    id: deleteRow
+                    anchors.centerIn: parent
+                    spacing: AppSpacing.xs
+
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "delete"
+                        size: 16
+                        color: AppTheme.error
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: deleteButton.text
+                        color: AppTheme.error
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: AppTheme.fontCaption
+                        font.weight: Font.DemiBold
+                    }
+                }
+            }
+
+            Row {
+                objectName: "memberView"
+                visible: !card.isOwner
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: AppSpacing.xs
+
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "visibility"
+                    size: 16
+                    color: AppTheme.textMuted
+                }
+                AccessibleText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Member view"
+                    color: AppTheme.textMuted
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: AppTheme.fontCaption
+                }
+            }
+        }
+    }
+
+    FocusRing {
+        cornerRadius: AppRadius.lg
+    }
+
+    component CountPill: Rectangle {
+        id: pill
+
+        property string icon
+        property string text
+
+        width: pillRow.implicitWidth + 2 * AppSpacing.sm + 2
+        height: 24
+        radius: AppRadius.pill
+        color: Qt.rgba(1, 1, 1, 0.05)
+
+        Row {
+            id: pillRow
+            anchors.centerIn: parent
+            spacing: AppSpacing.xs
+
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: pill.icon
+                size: 13
+                color: AppTheme.textSecondary
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: pill.text
+                color: AppTheme.textSecondary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: AppTheme.fontCaption
+            }
+        }
+    }
+}

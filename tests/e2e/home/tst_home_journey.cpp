@@ -1,0 +1,156 @@
+// A named user signs in through the real root object and lands on the rendered dashboard with
+// their groups: splash, phone step, the code read from the local service, home.
+//
+// With LUMIVAST_SCREENSHOT_DIR set, the window is saved on the dashboard (run under xvfb-run to
+// see real rendering).
+#include "signin_support.h"
+
+#include "main/app_info.h"
+#include "main/app_runtime.h"
+#include "routes/app_pages.h"
+#include "theme/theme_assets.h"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kAsha = u"+15555550101"_s;
+
+} // namespace
+
+class TestHomeJourney final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_data.isValid());
+        QQuickStyle::setStyle(u"Basic"_s);
+        ThemeAssets::loadFonts();
+        AppInfo::instance().loadPackageInfo();
+        signin_support::initServices(m_data.path());
+        QVERIFY(signin_support::freshStart());
+    }
+
+    void namedUserLandsOnTheDashboard()
+    {
+        QQuickView view;
+        view.engine()->addImportPath(u"qrc:/"_s);
+        AppRuntime::set(view.engine(), &view, nullptr, {});
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(1280, 800);
+        view.setSource(QUrl(u"qrc:/Lumivast/main/LumivastApp.qml"_s));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kWelcome,
+                                  20000);
+        QQuickItem *root = view.rootObject();
+        QTRY_VERIFY(root->findChild<QQuickItem *>(u"phoneInput"_s));
+
+        // Pick the United States in the country list, then type the number.
+        click(view, root->findChild<QQuickItem *>(u"countryButton"_s));
+        QObject *picker =
+            root->findChild<QQuickItem *>(u"phoneField"_s)->property("picker").value<QObject *>();
+        QTRY_VERIFY(picker->property("opened").toBool());
+        typeText(view, u"united states"_s);
+        QTRY_COMPARE(picker->property("list").value<QObject *>()->property("count").toInt(), 1);
+        QTest::keyClick(&view, Qt::Key_Down);
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTRY_VERIFY(!picker->property("visible").toBool());
+        QCOMPARE(root->findChild<QQuickItem *>(u"dialCode"_s)->property("text"), QVariant(u"+1"_s));
+        click(view, root->findChild<QQuickItem *>(u"phoneInput"_s));
+        typeText(view, kAsha.mid(2));
+        click(view, root->findChild<QQuickItem *>(u"termsCheckbox"_s));
+        click(view, root->findChild<QQuickItem *>(u"sendButton"_s));
+
+        QQuickItem *otpInput = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (otpInput = root->findChild<QQuickItem *>(u"otpInput"_s)) != nullptr, 10000);
+        const QString code = devserver::otp(kAsha);
+        QCOMPARE(code.size(), 6);
+        QTRY_COMPARE(root->findChild<QQuickItem *>(u"countdownText"_s)->property("text"),
+                     QVariant(u"Resend in 01:00"_s));
+        QTest::qWait(600); // the step's fade-in
+        click(view, otpInput);
+        typeText(view, code);
+
+        // A named user goes straight home, and home is the dashboard, not "/notfound".
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kHome, 15000);
+        QCOMPARE(Navigator::instance().currentRoute(), AppPages::kHome);
+        QQuickItem *dashboard = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dashboard = root->findChild<QQuickItem *>(u"dashboardPage"_s)) !=
+                                         nullptr &&
+                                     dashboard->isVisible(),
+                                 10000);
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = dashboard->findChild<QQuickItem *>(u"groupGrid"_s)) != nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 4, 10000);
+        QTRY_VERIFY(list->property("visible").toBool());
+        QTRY_COMPARE(dashboard->findChild<QQuickItem *>(u"eventsCount"_s)->property("text"),
+                     QVariant(u"4"_s));
+        QCOMPARE(cardNames(list), (QStringList{u"City Marathon 2026"_s, u"Family Diwali"_s,
+                                               u"Goa Trip 2026"_s, u"Ben's Wedding"_s}));
+        // The sidebar marks the Dashboard entry.
+        QQuickItem *entry = root->findChild<QQuickItem *>(u"dashboardItem"_s);
+        QVERIFY(entry);
+        QVERIFY(entry->property("selected").toBool());
+        QTest::qWait(600);
+        screenshot(view, u"home-dashboard"_s);
+    }
+
+private:
+    /// The names on the grid's cards, in grid order.
+    static QStringList cardNames(QQuickItem *grid)
+    {
+        QStringList names;
+        const int count = grid->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem *cell = nullptr;
+            QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell),
+                                      Q_ARG(int, i));
+            QQuickItem *card = cell ? cell->findChild<QQuickItem *>(u"groupCard"_s) : nullptr;
+            names << (card ? card->property("name").toString() : QString());
+        }
+        return names;
+    }
+
+    static void click(QQuickView &view, QQuickItem *item)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    static void typeText(QQuickView &view, const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(&view, c.toLatin1());
+    }
+
+    static void screenshot(QQuickView &view, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("LUMIVAST_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        QVERIFY(view.grabWindow().save(QDir(dir).filePath(name + u".png"_s)));
+    }
+
+    QTemporaryDir m_data;
+};
+
+QTEST_MAIN(TestHomeJourney)
+
+#include "tst_home_journey.moc"

@@ -1,0 +1,107 @@
+#include "config/app_settings.h"
+#include "main/app_runtime.h"
+#include "routes/navigator.h"
+#include "services/storage_service.h"
+#include "services/supabase_service.h"
+#include "theme/theme_assets.h"
+
+#include "await_blocking.h"
+#include "devserver_client.h"
+#include "shown_toasts.h"
+
+#include <QJsonObject>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QTemporaryDir>
+#include <QtQuickTest>
+
+/// What the QML cases need from C++: a signed-in demo user on seed data, faults, the route stack
+/// and the toasts.
+class HomeTestSupport final : public QObject
+{
+    Q_OBJECT
+
+public:
+    QQmlEngine *engine = nullptr;
+
+    /// Seed data, no faults, signed in as `phone`, on "/home"; false when any step failed.
+    Q_INVOKABLE bool signIn(const QString &phone)
+    {
+        if (!devserver::reset())
+            return false;
+        auto &backend = SupabaseService::instance();
+        if (backend.isLoggedIn())
+            testing::awaitBlocking(backend.signOut());
+        auto &auth = backend.client().auth();
+        testing::awaitBlocking(auth.signInWithOtp(phone));
+        const QString code = devserver::otp(phone);
+        if (code.isEmpty())
+            return false;
+        testing::awaitBlocking(auth.verifyOtp(phone, code));
+        Navigator::instance().replaceAll(QStringLiteral("/home"));
+        return backend.isLoggedIn();
+    }
+    /// The next `count` group reads answer with `fault` (status, delay_ms, drop…).
+    Q_INVOKABLE bool failGroupReads(const QVariantMap &fault, int count)
+    {
+        QJsonObject body = QJsonObject::fromVariantMap(fault);
+        body.insert(QStringLiteral("method"), QStringLiteral("GET"));
+        body.insert(QStringLiteral("path_prefix"), QStringLiteral("/rest/v1/groups"));
+        body.insert(QStringLiteral("count"), count);
+        return devserver::fault(body);
+    }
+    /// Joins from a link need the window the dashboard is drawn in.
+    Q_INVOKABLE void useWindowOf(QQuickItem *item)
+    {
+        AppRuntime::set(engine, item->window(), nullptr, {});
+    }
+    Q_INVOKABLE QStringList requestedRoutes() const
+    {
+        return Navigator::instance().requestedRouteNames();
+    }
+    /// The toasts on screen as {kind, title, message}, newest first.
+    Q_INVOKABLE QVariantList toasts() const
+    {
+        QVariantList result;
+        for (const testing::ShownToast &toast : testing::shownToasts())
+            result.append(QVariantMap{{QStringLiteral("kind"), toast.kind},
+                                      {QStringLiteral("title"), toast.title},
+                                      {QStringLiteral("message"), toast.message}});
+        return result;
+    }
+    Q_INVOKABLE bool dismissToasts() { return testing::dismissAllToasts(); }
+};
+
+class Setup final : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void applicationAvailable()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        ThemeAssets::loadFonts();
+        StorageService::init(m_dataDir.path());
+        supabase::ClientOptions options;
+        options.url = QUrl(AppSettings::instance().backendUrl());
+        options.anonKey = AppSettings::instance().anonKey();
+        options.autoRefreshToken = false;
+        testing::awaitBlocking(SupabaseService::instance().initialize(std::move(options)));
+    }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        m_support.engine = engine;
+        engine->rootContext()->setContextProperty(QStringLiteral("HomeTest"), &m_support);
+    }
+
+private:
+    QTemporaryDir m_dataDir;
+    HomeTestSupport m_support;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(home, Setup)
+
+#include "tst_home.moc"
