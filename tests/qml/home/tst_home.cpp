@@ -1,6 +1,7 @@
 #include "config/app_settings.h"
 #include "main/app_runtime.h"
 #include "routes/navigator.h"
+#include "services/deep_link_service.h"
 #include "services/storage_service.h"
 #include "services/supabase_service.h"
 #include "theme/theme_assets.h"
@@ -25,6 +26,7 @@ class HomeTestSupport final : public QObject
 
 public:
     QQmlEngine *engine = nullptr;
+    AppRuntime::ArgumentsReceiver deliver;
 
     /// Seed data, no faults, signed in as `phone`, on "/home"; false when any step failed.
     Q_INVOKABLE bool signIn(const QString &phone)
@@ -57,6 +59,8 @@ public:
     {
         AppRuntime::set(engine, item->window(), nullptr, {});
     }
+    /// An invite link arriving the way a later start of the program hands it over.
+    Q_INVOKABLE void deliverLink(const QString &link) { deliver({link.toUtf8()}); }
     Q_INVOKABLE QStringList requestedRoutes() const
     {
         return Navigator::instance().requestedRouteNames();
@@ -89,6 +93,10 @@ public Q_SLOTS:
         options.anonKey = AppSettings::instance().anonKey();
         options.autoRefreshToken = false;
         testing::awaitBlocking(SupabaseService::instance().initialize(std::move(options)));
+        AppRuntime::setLaterArgumentsWatch([this](AppRuntime::ArgumentsReceiver receiver) {
+            m_support.deliver = std::move(receiver);
+        });
+        testing::awaitBlocking(DeepLinkService::instance().init());
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {

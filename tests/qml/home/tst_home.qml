@@ -205,6 +205,27 @@ Item {
             verify(!cards(view).some(card => card.name === "Family Diwali"));
         }
 
+        function test_aJoinFromALinkClosesTheOpenDialog() {
+            const view = openHome(gita, 0);
+            HomeTest.useWindowOf(view);
+            const logout = findChild(view, "logoutItem");
+            let sidebar = logout.parent;
+            while (sidebar && sidebar.logoutDialog === undefined)
+                sidebar = sidebar.parent;
+            verify(sidebar);
+            mouseClick(logout);
+            tryCompare(sidebar.logoutDialog, "opened", true);
+            verify(view.controller.isJoiningFromLink === false);
+            HomeTest.deliverLink("lumivast://join?invite=13572468");
+            tryCompare(view.controller, "isJoiningFromLink", true);
+            tryCompare(view.controller, "isJoiningFromLink", false, 10000);
+            compare(HomeTest.requestedRoutes(), ["/home", "/group-detail"]);
+            compare(HomeTest.toasts()[0].message, "Joined \"Family Diwali\" successfully!");
+            // Closed as a "no": still signed in, still on the dashboard's stack.
+            tryCompare(sidebar.logoutDialog, "opened", false);
+            compare(view.controller.groupList.count, 1);
+        }
+
         function test_emptyAccount() {
             const view = openHome(gita, 0);
             verify(findChild(view, "emptyState").visible);
