@@ -51,10 +51,16 @@ Item {
             anchors.top: parent.top
             anchors.margins: 1
             height: Math.round(card.height * 0.52)
+            clip: true
 
-            // A group without a picture: a soft gradient with the name's first letter.
+            // A group without a picture: a soft gradient with the name's first letter. Rounded
+            // like the card at the top; the part below the area is cut off.
             Rectangle {
-                anchors.fill: parent
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                height: parent.height + radius
+                radius: AppRadius.lg - 1
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
                     GradientStop {
