@@ -10,6 +10,7 @@
 #include "config/app_settings.h"
 #include "controllers/home_controller.h"
 #include "main/app_runtime.h"
+#include "services/media_image_provider.h"
 #include "services/storage_service.h"
 #include "services/supabase_service.h"
 #include "theme/theme_assets.h"
@@ -142,6 +143,7 @@ Figures runOnce(bool peer, int groups)
     QQuickView view;
     view.engine()->addImportPath(u"qrc:/"_s);
     AppRuntime::set(view.engine(), &view, nullptr, {});
+    MediaImageProvider::install(view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 800);
     if (peer) {

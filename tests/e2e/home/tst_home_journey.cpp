@@ -8,6 +8,7 @@
 #include "main/app_info.h"
 #include "main/app_runtime.h"
 #include "routes/app_pages.h"
+#include "services/media_image_provider.h"
 #include "theme/theme_assets.h"
 
 #include <QDir>
@@ -45,6 +46,7 @@ private Q_SLOTS:
         QQuickView view;
         view.engine()->addImportPath(u"qrc:/"_s);
         AppRuntime::set(view.engine(), &view, nullptr, {});
+        MediaImageProvider::install(view.engine());
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(1280, 800);
         view.setSource(QUrl(u"qrc:/Lumivast/main/LumivastApp.qml"_s));
@@ -102,6 +104,11 @@ private Q_SLOTS:
                      QVariant(u"4"_s));
         QCOMPARE(cardNames(list), (QStringList{u"City Marathon 2026"_s, u"Family Diwali"_s,
                                                u"Goa Trip 2026"_s, u"Ben's Wedding"_s}));
+        // Groups with a picture show it; the others the backdrop.
+        for (const QString &name :
+             {u"City Marathon 2026"_s, u"Family Diwali"_s, u"Goa Trip 2026"_s})
+            QTRY_COMPARE_WITH_TIMEOUT(avatarStatus(list, name), 1 /* Image.Ready */, 30000);
+        QCOMPARE(avatarStatus(list, u"Ben's Wedding"_s), -1);
         // The sidebar marks the Dashboard entry.
         QQuickItem *entry = root->findChild<QQuickItem *>(u"dashboardItem"_s);
         QVERIFY(entry);
@@ -124,6 +131,25 @@ private:
             names << (card ? card->property("name").toString() : QString());
         }
         return names;
+    }
+
+    /// The status of the picture on the card named `name`; -1 without one.
+    static int avatarStatus(QQuickItem *grid, const QString &name)
+    {
+        const int count = grid->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem *cell = nullptr;
+            QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell),
+                                      Q_ARG(int, i));
+            QQuickItem *card = cell ? cell->findChild<QQuickItem *>(u"groupCard"_s) : nullptr;
+            if (!card || card->property("name").toString() != name)
+                continue;
+            auto *loader = card->findChild<QQuickItem *>(u"avatar"_s);
+            auto *avatar = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+            auto *picture = avatar ? avatar->findChild<QQuickItem *>(u"picture"_s) : nullptr;
+            return picture ? picture->property("status").toInt() : -1;
+        }
+        return -2;
     }
 
     static void click(QQuickView &view, QQuickItem *item)

@@ -2,6 +2,7 @@
 #include "main/app_runtime.h"
 #include "routes/navigator.h"
 #include "services/deep_link_service.h"
+#include "services/media_image_provider.h"
 #include "services/storage_service.h"
 #include "services/supabase_service.h"
 #include "theme/theme_assets.h"
@@ -101,6 +102,7 @@ public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        MediaImageProvider::install(engine);
         m_support.engine = engine;
         engine->rootContext()->setContextProperty(QStringLiteral("HomeTest"), &m_support);
     }

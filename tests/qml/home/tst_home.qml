@@ -66,6 +66,9 @@ Item {
                 compare(findChild(card, "deleteButton").visible, owned, card.name);
                 compare(findChild(card, "memberView").visible, !owned, card.name);
             }
+            // A picture where the group has one, the backdrop elsewhere.
+            verify(findChild(cardNamed(view, "Goa Trip 2026"), "avatar").active);
+            verify(!findChild(cardNamed(view, "Ben's Wedding"), "avatar").active);
             const diwali = cardNamed(view, "Family Diwali");
             compare(findChild(diwali, "visibilityText").text, "Public");
             compare(findChild(cardNamed(view, "Goa Trip 2026"), "visibilityText").text, "Private");

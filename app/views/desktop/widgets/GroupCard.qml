@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Lumivast
 
 // One group on the dashboard: a picture area with its visibility badge, the name, the date, the
@@ -9,6 +10,8 @@ Item {
 
     required property string groupId
     required property string name
+    /// The group's picture (media path or address); "" for none.
+    required property string avatarUrl
     required property bool isPublic
     required property string createdText
     required property string photoCountText
@@ -80,6 +83,13 @@ Item {
                 font.family: AppTheme.displayFamily
                 font.weight: AppTheme.displayWeight
                 font.pixelSize: Math.round(picture.height * 0.55)
+            }
+
+            Loader {
+                objectName: "avatar"
+                anchors.fill: parent
+                active: card.avatarUrl !== ""
+                sourceComponent: avatarComponent
             }
 
             Rectangle {
@@ -252,6 +262,34 @@ Item {
 
     FocusRing {
         cornerRadius: AppRadius.lg
+    }
+
+    Component {
+        id: avatarComponent
+
+        // The picture fills the area, rounded like the card at the top.
+        Item {
+            id: avatar
+
+            layer.enabled: true
+            layer.effect: OpacityMask {
+                maskSource: Item {
+                    width: avatar.width
+                    height: avatar.height
+
+                    Rectangle {
+                        width: parent.width
+                        height: parent.height + radius
+                        radius: AppRadius.lg - 1
+                    }
+                }
+            }
+
+            CachedImage {
+                anchors.fill: parent
+                url: card.avatarUrl
+            }
+        }
     }
 
     component CountPill: Rectangle {

@@ -102,6 +102,7 @@ GridView {
         required property int index
         required property string groupId
         required property string name
+        required property string avatarUrl
         required property bool isPublic
         required property string createdText
         required property string photoCountText
@@ -124,6 +125,7 @@ GridView {
             height: grid.cardWidth / 0.92
             groupId: cell.groupId
             name: cell.name
+            avatarUrl: cell.avatarUrl
             isPublic: cell.isPublic
             createdText: cell.createdText
             photoCountText: cell.photoCountText
