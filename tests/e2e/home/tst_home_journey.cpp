@@ -1,8 +1,9 @@
 // A named user signs in through the real root object and lands on the rendered dashboard with
 // their groups: splash, phone step, the code read from the local service, home.
 //
-// With LUMIVAST_SCREENSHOT_DIR set, the window is saved on the dashboard (run under xvfb-run to
-// see real rendering).
+// With LUMIVAST_SCREENSHOT_DIR set, the window is saved on the dashboard. CTest runs it with the
+// software renderer, which draws no masks (the pictures stay blank); run the program under
+// xvfb-run with QT_QPA_PLATFORM=xcb to see them.
 #include "signin_support.h"
 
 #include "main/app_info.h"
