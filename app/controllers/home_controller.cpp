@@ -1,5 +1,6 @@
 #include "controllers/home_controller.h"
 
+#include "controllers/controller_registry.h"
 #include "main/app_runtime.h"
 #include "routes/app_pages.h"
 #include "routes/navigator.h"
@@ -62,6 +63,8 @@ bool dismissTopmostPopup(QQuickWindow *window)
 HomeController::HomeController(QObject *parent)
     : QObject(parent)
 {
+    // Code that changes groups elsewhere reloads the open dashboard through the registry.
+    Controllers::add(this);
     m_searchTimer.setSingleShot(true);
     m_searchTimer.setInterval(kSearchDebounceMs);
     connect(&m_searchTimer, &QTimer::timeout, this,

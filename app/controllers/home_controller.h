@@ -16,7 +16,8 @@
 
 /// The home dashboard: the signed-in user's groups and plan summary, the group search, deleting
 /// a group, and the automatic join when the app is opened from an invite link. Created with the
-/// dashboard page and closed with it.
+/// dashboard page and closed with it; while it lives, `Controllers::find<HomeController>()`
+/// reaches it.
 class HomeController : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // The home dashboard's controller against the local service: each demo user's groups and plan,
 // the group search, deleting a group, the automatic join from invite links, and failed loads.
 #include "config/app_settings.h"
+#include "controllers/controller_registry.h"
 #include "controllers/home_controller.h"
 #include "main/app_runtime.h"
 #include "routes/app_pages.h"
@@ -135,6 +136,7 @@ private Q_SLOTS:
         auto controller = openDashboard();
         QAbstractItemModelTester tester(controller->groupList(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(Controllers::find<HomeController>(), controller.get());
 
         QCOMPARE(namesOf(controller->groups()), names);
         QCOMPARE(listedNames(*controller), names);
