@@ -4,8 +4,10 @@
 #include "main/app_runtime.h"
 #include "routes/app_pages.h"
 #include "routes/navigator.h"
+#include "routes/route_return.h"
 #include "services/deep_link_service.h"
 #include "services/supabase_service.h"
+#include "services/upload_service.h"
 #include "utils/app_toast.h"
 #include "utils/error_mapper.h"
 
@@ -77,12 +79,50 @@ void HomeController::onInit()
     fetchPlanSummary().detach();
     checkPendingDeepLink();
     subscribeToDeepLinks();
+    watchUploads(UploadService::instance());
 }
 
 void HomeController::onClose()
 {
     m_searchTimer.stop();
     disconnect(m_linkSubscription);
+    disconnect(m_uploadSubscription);
+    m_uploads = nullptr;
+}
+
+void HomeController::openGroup(const QString &groupId)
+{
+    Navigator::instance().push(AppPages::kGroupDetail, {{u"groupId"_s, groupId}});
+    RouteReturn::watch(this, [this] { refreshGroups().detach(); });
+}
+
+void HomeController::watchUploads(UploadService &engine)
+{
+    disconnect(m_uploadSubscription);
+    m_uploads = &engine;
+    m_uploadSubscription =
+        connect(&engine, &UploadService::statusStream, this, &HomeController::onUploadStatus);
+    // Engines are shared: one may already be running when the dashboard opens.
+    onUploadStatus();
+}
+
+QString HomeController::uploadTarget(bool isUploading, const QList<UploadItemModel> &items)
+{
+    if (!isUploading)
+        return {};
+    for (const UploadItemModel &item : items) {
+        if (item.status != u"completed"_s && item.status != u"duplicate"_s &&
+            item.status != u"upload_failed"_s && item.status != u"cancelled"_s)
+            return item.groupId;
+    }
+    return {};
+}
+
+void HomeController::onUploadStatus()
+{
+    if (!m_uploads)
+        return;
+    m_groupList.setUploadTarget(uploadTarget(m_uploads->isUploading(), m_uploads->getAllItems()));
 }
 
 void HomeController::reload()

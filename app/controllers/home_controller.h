@@ -2,17 +2,21 @@
 
 #include "models/group_list_model.h"
 #include "models/group_model.h"
+#include "models/upload_item_model.h"
 #include "models/user_plan_model.h"
 #include "utils/owned_task.h"
 
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QString>
 #include <QTimer>
 
 #include <optional>
+
+class UploadService;
 
 /// The home dashboard: the signed-in user's groups and plan summary, the group search, deleting
 /// a group, and the automatic join when the app is opened from an invite link. Created with the
@@ -40,10 +44,18 @@ public:
     explicit HomeController(QObject *parent = nullptr);
 
     /// Starts the full load and the plan summary, takes a pending invite and listens for live
-    /// ones; none of them is awaited.
+    /// ones and for the app's upload engine; none of them is awaited.
     Q_INVOKABLE void onInit();
-    /// Stops the search timer and the invite listener.
+    /// Stops the search timer and the invite and upload listeners.
     Q_INVOKABLE void onClose();
+    /// Opens the group's page; the dashboard reloads quietly once that page is closed.
+    Q_INVOKABLE void openGroup(const QString &groupId);
+    /// Shows the running upload of `engine` on the cards from now on, instead of the engine
+    /// followed so far.
+    void watchUploads(UploadService &engine);
+    /// The group a busy engine works for: that of the oldest item not yet ended; "" when idle.
+    [[nodiscard]] static QString uploadTarget(bool isUploading,
+                                              const QList<UploadItemModel> &items);
     /// The full load, for the screen's refresh and retry.
     Q_INVOKABLE void reload();
     /// The search field's text as typed.
@@ -96,6 +108,7 @@ private:
     void subscribeToDeepLinks();
     void onLiveInvite(const QString &code);
     void showListedGroups();
+    void onUploadStatus();
 
     GroupListModel m_groupList;
     QList<GroupModel> m_groups;
@@ -107,4 +120,6 @@ private:
     QTimer m_searchTimer;
     bool m_isJoiningFromLink = false;
     QMetaObject::Connection m_linkSubscription;
+    QPointer<UploadService> m_uploads;
+    QMetaObject::Connection m_uploadSubscription;
 };

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <utility>
+
 using namespace Qt::Literals::StringLiterals;
 
 GroupListModel::GroupListModel(QObject *parent)
@@ -29,6 +31,9 @@ QVariant GroupListModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const GroupModel &group = m_groups.at(index.row());
+    const auto isTarget = [this](const GroupModel &g) {
+        return !m_uploadTarget.isEmpty() && g.groupId() == m_uploadTarget;
+    };
     switch (role) {
     case GroupIdRole:
         return group.groupId();
@@ -47,7 +52,9 @@ QVariant GroupListModel::data(const QModelIndex &index, int role) const
     case IsOwnerRole:
         return !m_userId.isEmpty() && m_userId == group.createdBy();
     case AccessibleSummaryRole:
-        return accessibleSummary(group);
+        return accessibleSummary(group, isTarget(group));
+    case IsUploadTargetRole:
+        return isTarget(group);
     default:
         return {};
     }
@@ -63,7 +70,8 @@ QHash<int, QByteArray> GroupListModel::roleNames() const
             {PhotoCountTextRole, "photoCountText"},
             {MemberCountTextRole, "memberCountText"},
             {IsOwnerRole, "isOwner"},
-            {AccessibleSummaryRole, "accessibleSummary"}};
+            {AccessibleSummaryRole, "accessibleSummary"},
+            {IsUploadTargetRole, "isUploadTarget"}};
 }
 
 QString GroupListModel::createdText(const std::optional<QString> &createdAt)
@@ -84,11 +92,27 @@ QString GroupListModel::countText(int count, const QString &noun)
     return QString::number(count) + u' ' + noun + (count == 1 ? QString() : u"s"_s);
 }
 
-QString GroupListModel::accessibleSummary(const GroupModel &group)
+QString GroupListModel::accessibleSummary(const GroupModel &group, bool isUploadTarget)
 {
-    return QStringList{group.name(),
-                       group.settings().anyMemberCanAddPhoto() ? u"Public"_s : u"Private"_s,
-                       createdText(group.createdAt()), countText(group.photoCount(), u"Photo"_s),
-                       countText(group.memberCount(), u"Member"_s)}
-        .join(u", "_s);
+    QStringList parts{group.name(),
+                      group.settings().anyMemberCanAddPhoto() ? u"Public"_s : u"Private"_s,
+                      createdText(group.createdAt()), countText(group.photoCount(), u"Photo"_s),
+                      countText(group.memberCount(), u"Member"_s)};
+    if (isUploadTarget)
+        parts.append(u"Uploading to this group…"_s);
+    return parts.join(u", "_s);
+}
+
+void GroupListModel::setUploadTarget(const QString &groupId)
+{
+    if (groupId == m_uploadTarget)
+        return;
+    const QString previous = std::exchange(m_uploadTarget, groupId);
+    for (int row = 0; row < m_groups.size(); ++row) {
+        const QString &id = m_groups.at(row).groupId();
+        if (id.isEmpty() || (id != previous && id != groupId))
+            continue;
+        const QModelIndex changedRow = index(row);
+        Q_EMIT dataChanged(changedRow, changedRow, {AccessibleSummaryRole, IsUploadTargetRole});
+    }
 }

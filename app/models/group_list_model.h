@@ -27,7 +27,8 @@ public:
         PhotoCountTextRole,
         MemberCountTextRole,
         IsOwnerRole,
-        AccessibleSummaryRole
+        AccessibleSummaryRole,
+        IsUploadTargetRole
     };
 
     explicit GroupListModel(QObject *parent = nullptr);
@@ -35,6 +36,10 @@ public:
     /// Shows `groups`; a card carries the owner's actions when `userId` is non-empty and created
     /// the group.
     void setGroups(const QList<GroupModel> &groups, const QString &userId);
+    /// The group the upload engine is working for; "" while it is idle. Only cards whose state
+    /// changes are told.
+    void setUploadTarget(const QString &groupId);
+    [[nodiscard]] const QString &uploadTarget() const { return m_uploadTarget; }
     [[nodiscard]] const QList<GroupModel> &groups() const { return m_groups; }
     [[nodiscard]] int count() const { return int(m_groups.size()); }
 
@@ -46,8 +51,9 @@ public:
     [[nodiscard]] static QString createdText(const std::optional<QString> &createdAt);
     /// "1 Photo", "2 Photos": the noun takes an "s" unless the count is exactly 1.
     [[nodiscard]] static QString countText(int count, const QString &noun);
-    /// What a screen reader says for a card: name, visibility, date and counts.
-    [[nodiscard]] static QString accessibleSummary(const GroupModel &group);
+    /// What a screen reader says for a card: name, visibility, date and counts, and whether
+    /// photos are being uploaded to it.
+    [[nodiscard]] static QString accessibleSummary(const GroupModel &group, bool isUploadTarget);
 
 Q_SIGNALS:
     void countChanged();
@@ -55,4 +61,5 @@ Q_SIGNALS:
 private:
     QList<GroupModel> m_groups;
     QString m_userId;
+    QString m_uploadTarget;
 };

@@ -122,6 +122,7 @@ FocusScope {
             model: page.controller.groupList
             summary: summaryRow
             onDeleteRequested: (groupId, name) => page.askDelete(groupId, name)
+            onOpenRequested: groupId => page.controller.openGroup(groupId)
         }
     }
 

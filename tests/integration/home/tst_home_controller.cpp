@@ -9,6 +9,8 @@
 #include "services/deep_link_service.h"
 #include "services/storage_service.h"
 #include "services/supabase_service.h"
+#include "services/network_reachability.h"
+#include "services/upload_service.h"
 #include "utils/app_toast.h"
 
 #include "await_blocking.h"
@@ -16,6 +18,7 @@
 #include "shown_toasts.h"
 
 #include <QAbstractItemModelTester>
+#include <QImage>
 #include <QJsonArray>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -58,6 +61,26 @@ QStringList listedNames(HomeController &controller)
     for (int row = 0; row < model.rowCount(); ++row)
         names << model.data(model.index(row), GroupListModel::NameRole).toString();
     return names;
+}
+
+/// The names of the cards marked as the running upload's group.
+QStringList uploadTargets(HomeController &controller)
+{
+    const GroupListModel &model = *controller.groupList();
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.data(model.index(row), GroupListModel::IsUploadTargetRole).toBool())
+            names << model.data(model.index(row), GroupListModel::NameRole).toString();
+    }
+    return names;
+}
+
+UploadItemModel uploadItem(const QString &groupId, const QString &status)
+{
+    UploadItemModel::Options options;
+    options.status = status;
+    return UploadItemModel(groupId + status, u"/photos/a.jpg"_s, groupId, std::nullopt, u"image"_s,
+                           std::nullopt, options);
 }
 
 const GroupModel *findGroup(const QList<GroupModel> &groups, const QString &name)
@@ -522,6 +545,98 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(settled.count(), 2, 10000);
         QVERIFY(controller->error().isEmpty());
         QCOMPARE(namesOf(controller->groups()), before);
+    }
+
+    void theUploadTargetIsTheOldestUnendedItemsGroup_data()
+    {
+        // Item i (oldest first) belongs to the group "g<i>".
+        QTest::addColumn<bool>("isUploading");
+        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("idle, nothing listed") << false << QStringList{} << QString();
+        QTest::newRow("oldest running")
+            << true << QStringList{u"uploading"_s, u"pending"_s} << u"g0"_s;
+        QTest::newRow("ended ones skipped")
+            << true
+            << QStringList{u"completed"_s, u"duplicate"_s, u"upload_failed"_s, u"cancelled"_s,
+                           u"pending"_s}
+            << u"g4"_s;
+        // Items waiting for a later retry leave the engine idle: no card claims the upload.
+        QTest::newRow("idle with items waiting") << false << QStringList{u"pending"_s} << QString();
+        QTest::newRow("busy, all ended") << true << QStringList{u"completed"_s} << QString();
+    }
+
+    void theUploadTargetIsTheOldestUnendedItemsGroup()
+    {
+        QFETCH(bool, isUploading);
+        QFETCH(QStringList, statuses);
+        QFETCH(QString, target);
+        QList<UploadItemModel> items;
+        for (int i = 0; i < statuses.size(); ++i)
+            items.append(uploadItem(u"g"_s + QString::number(i), statuses.at(i)));
+        QCOMPARE(HomeController::uploadTarget(isUploading, items), target);
+    }
+
+    void theCardsFollowARunningUpload()
+    {
+        signIn(kAsha);
+        auto controller = openDashboard();
+        const GroupModel *goa = findGroup(controller->groups(), kGoa);
+        QVERIFY(goa);
+        const QString goaId = goa->groupId();
+        QVERIFY(uploadTargets(*controller).isEmpty());
+
+        // Slow object storage keeps the photo in flight long enough to be seen.
+        QVERIFY(devserver::fault({{u"method"_s, u"PUT"_s},
+                                  {u"path_prefix"_s, u"/s3/"_s},
+                                  {u"delay_ms"_s, 1500},
+                                  {u"count"_s, -1}}));
+        UploadService engine(nullptr);
+        controller->watchUploads(engine);
+        QImage image(320, 240, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(int(QDateTime::currentMSecsSinceEpoch() % 360), 160, 200));
+        const QString photo = m_dataDir.filePath(u"upload.jpg"_s);
+        QVERIFY(image.save(photo, "JPEG", 88));
+
+        QSignalSpy cardsChanged(controller->groupList(), &GroupListModel::dataChanged);
+        testing::awaitBlocking(engine.startUploads(goaId, {photo}));
+        QTRY_COMPARE_WITH_TIMEOUT(uploadTargets(*controller), QStringList{kGoa}, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.isUploading(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.activeCount() == 0, 60000);
+        QCOMPARE(engine.getAllItems().first().status, u"completed"_s);
+        QVERIFY(uploadTargets(*controller).isEmpty());
+        // Only the uploading card was told, once when marked and once when cleared.
+        QCOMPARE(cardsChanged.count(), 2);
+
+        // A closed dashboard no longer follows the engine.
+        controller->onClose();
+        testing::awaitBlocking(engine.startUploads(goaId, {photo}));
+        QVERIFY(engine.isUploading());
+        QVERIFY(uploadTargets(*controller).isEmpty());
+        engine.cancelAll();
+        QTRY_VERIFY_WITH_TIMEOUT(engine.activeCount() == 0, 30000);
+        QVERIFY(devserver::clearFaults());
+    }
+
+    void openingAGroupReloadsQuietlyOnReturn()
+    {
+        signIn(kAsha);
+        auto controller = openDashboard();
+        const GroupModel *goa = findGroup(controller->groups(), kGoa);
+        QVERIFY(goa);
+        controller->openGroup(goa->groupId());
+        QCOMPARE(Navigator::instance().currentRoute(), AppPages::kGroupDetail);
+        QCOMPARE(Navigator::instance().currentArguments().value(u"groupId"_s).toString(),
+                 goa->groupId());
+
+        QSignalSpy settled(controller.get(), &HomeController::groupsSettled);
+        bool showedLoading = false;
+        connect(controller.get(), &HomeController::changed, this,
+                [&] { showedLoading = showedLoading || controller->isLoading(); });
+        QVERIFY(Navigator::instance().pop());
+        QTRY_COMPARE_WITH_TIMEOUT(settled.count(), 1, 15000);
+        QVERIFY(!showedLoading);
+        QCOMPARE(listedNames(*controller), (QStringList{kMarathon, kDiwali, kGoa, kWedding}));
     }
 
     void aFailedQuietReloadChangesNothing()

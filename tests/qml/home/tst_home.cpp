@@ -11,6 +11,7 @@
 #include "devserver_client.h"
 #include "shown_toasts.h"
 
+#include <QAccessible>
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -77,6 +78,16 @@ public:
         return result;
     }
     Q_INVOKABLE bool dismissToasts() { return testing::dismissAllToasts(); }
+    /// A screen reader's press on `item`; false when it offers none.
+    Q_INVOKABLE bool pressAccessibly(QQuickItem *item)
+    {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+        QAccessibleActionInterface *actions = accessible ? accessible->actionInterface() : nullptr;
+        if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            return false;
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        return true;
+    }
 };
 
 class Setup final : public QObject

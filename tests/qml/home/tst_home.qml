@@ -15,6 +15,13 @@ Item {
         }
     }
 
+    Component {
+        id: signalSpy
+
+        SignalSpy {
+        }
+    }
+
     TestCase {
         name: "Home"
         when: windowShown
@@ -83,7 +90,7 @@ Item {
         function test_accessibleNames() {
             const view = openHome(asha, 4);
             const goa = cardNamed(view, "Goa Trip 2026");
-            compare(goa.Accessible.role, Accessible.ListItem);
+            compare(goa.Accessible.role, Accessible.Button);
             verify(goa.Accessible.name.startsWith("Goa Trip 2026, Private, Created "), goa.Accessible.name);
             verify(goa.Accessible.name.endsWith(" Photos, 3 Members"), goa.Accessible.name);
             const remove = findChild(goa, "deleteButton");
@@ -126,6 +133,51 @@ Item {
             verify(all[0].activeFocus);
             keyClick(Qt.Key_Left);
             verify(all[0].activeFocus, "nothing before the first card");
+        }
+
+        function test_aCardOpensItsGroupAndItsButtonsKeepTheirOwn() {
+            const view = openHome(asha, 4);
+            const goa = cardNamed(view, "Goa Trip 2026");
+            const opens = [
+                () => mouseClick(goa, goa.width / 2, goa.height / 3),
+                () => { goa.forceActiveFocus(); keyClick(Qt.Key_Return); },
+                () => { goa.forceActiveFocus(); keyClick(Qt.Key_Enter); },
+                () => { goa.forceActiveFocus(); keyClick(Qt.Key_Space); },
+                () => verify(HomeTest.pressAccessibly(goa))
+            ];
+            for (let i = 0; i < opens.length; ++i) {
+                opens[i]();
+                compare(Navigator.currentRoute, Routes.groupDetail, "way " + i);
+                compare(Navigator.currentArguments.groupId, goa.groupId, "way " + i);
+                compare(Navigator.depth, 2, "way " + i);
+                verify(Navigator.pop());
+            }
+
+            // Coming back reloads the grid without the loading state.
+            const settled = createTemporaryObject(signalSpy, view, {target: view.controller, signalName: "groupsSettled"});
+            let showedLoading = false;
+            view.controller.changed.connect(() => showedLoading = showedLoading || view.controller.isLoading);
+            mouseClick(goa, goa.width / 2, goa.height / 3);
+            verify(Navigator.pop());
+            settled.wait(10000);
+            verify(!showedLoading);
+            compare(view.controller.groupList.count, 4);
+
+            // The delete button asks about deleting and opens nothing.
+            const dialog = findChild(view, "deleteDialog");
+            const diwali = cardNamed(view, "Family Diwali");
+            mouseClick(findChild(diwali, "deleteButton"));
+            tryCompare(dialog, "opened", true);
+            compare(Navigator.currentRoute, "/home");
+            keyClick(Qt.Key_Escape);
+            tryCompare(dialog, "opened", false);
+            findChild(diwali, "deleteButton").forceActiveFocus();
+            keyClick(Qt.Key_Return);
+            tryCompare(dialog, "opened", true);
+            compare(Navigator.currentRoute, "/home");
+            keyClick(Qt.Key_Escape);
+            tryCompare(dialog, "opened", false);
+            compare(Navigator.depth, 1);
         }
 
         function test_searchFieldNarrowsTheGrid() {

@@ -103,6 +103,54 @@ private Q_SLOTS:
         QCOMPARE(model.roleNames().value(GroupListModel::AccessibleSummaryRole),
                  QByteArray("accessibleSummary"));
     }
+
+    void theUploadTargetMarksOnlyItsCard()
+    {
+        GroupListModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setGroups({group(u"Goa"_s, u"asha"_s, 1, 1, QJsonValue()),
+                         group(u"Wedding"_s, u"asha"_s, 2, 2, QJsonValue()),
+                         group(u"Diwali"_s, u"asha"_s, 3, 3, QJsonValue())},
+                        u"asha"_s);
+        QSignalSpy changedRows(&model, &GroupListModel::dataChanged);
+        const auto marked = [&model] {
+            QList<bool> rows;
+            for (int row = 0; row < model.rowCount(); ++row)
+                rows << model.data(model.index(row), GroupListModel::IsUploadTargetRole).toBool();
+            return rows;
+        };
+        const auto changedRowNumbers = [&changedRows] {
+            QList<int> rows;
+            for (const QList<QVariant> &signal : std::as_const(changedRows))
+                rows << signal.at(0).toModelIndex().row();
+            changedRows.clear();
+            return rows;
+        };
+        QCOMPARE(marked(), (QList<bool>{false, false, false}));
+
+        model.setUploadTarget(u"wedding"_s);
+        QCOMPARE(marked(), (QList<bool>{false, true, false}));
+        QCOMPARE(changedRowNumbers(), QList<int>{1});
+        QCOMPARE(model.data(model.index(1), GroupListModel::AccessibleSummaryRole).toString(),
+                 u"Wedding, Private, Created —, 2 Photos, 2 Members, Uploading to this group…"_s);
+
+        // Moving on tells the card left and the card reached; repeating tells nobody.
+        model.setUploadTarget(u"diwali"_s);
+        QCOMPARE(marked(), (QList<bool>{false, false, true}));
+        QCOMPARE(changedRowNumbers(), (QList<int>{1, 2}));
+        model.setUploadTarget(u"diwali"_s);
+        QVERIFY(changedRowNumbers().isEmpty());
+
+        // A group not listed (another account's, or outside the search) marks no card; the
+        // mark comes back when the list changes to include it.
+        model.setUploadTarget(u"elsewhere"_s);
+        QCOMPARE(marked(), (QList<bool>{false, false, false}));
+        model.setGroups({group(u"Elsewhere"_s, u"asha"_s, 0, 1, QJsonValue())}, u"asha"_s);
+        QCOMPARE(marked(), QList<bool>{true});
+        model.setUploadTarget(QString());
+        QCOMPARE(marked(), QList<bool>{false});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestGroupListModel)

@@ -4,8 +4,9 @@ import Lumivast
 
 // One group on the dashboard: a picture area with its visibility badge, the name, the date, the
 // photo and member counts, and below them the owner's actions or "Member view". Tab reaches the
-// card and then its actions; a screen reader hears the card's summary.
-Item {
+// card and then its actions; a click, Enter, Space or a screen reader's press opens the group,
+// while the actions keep their own presses. A screen reader hears the card's summary.
+Pressable {
     id: card
 
     required property string groupId
@@ -18,14 +19,17 @@ Item {
     required property string memberCountText
     required property bool isOwner
     required property string accessibleSummary
+    /// The upload engine is working for this group.
+    required property bool isUploadTarget
 
     /// The owner asked to delete this group.
     signal deleteRequested
+    /// The user asked to open this group's page.
+    signal openRequested
 
-    activeFocusOnTab: true
-    Accessible.role: Accessible.ListItem
-    Accessible.name: card.accessibleSummary
-    Accessible.focusable: true
+    text: card.accessibleSummary
+    focusRingRadius: AppRadius.lg
+    action: () => card.openRequested()
 
     HoverHandler {
         id: hover
@@ -237,6 +241,31 @@ Item {
             }
 
             Row {
+                objectName: "uploadingIndicator"
+                visible: card.isOwner && card.isUploadTarget
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: AppSpacing.xs
+
+                ProgressRing {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 14
+                    height: 14
+                    running: parent.visible
+                    Accessible.ignored: true
+                }
+                AccessibleText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Uploading…"
+                    color: AppTheme.primary
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: AppTheme.fontCaption
+                    font.weight: Font.DemiBold
+                    Accessible.name: "Uploading to this group…"
+                }
+            }
+
+            Row {
                 objectName: "memberView"
                 visible: !card.isOwner
                 anchors.left: parent.left
@@ -258,10 +287,6 @@ Item {
                 }
             }
         }
-    }
-
-    FocusRing {
-        cornerRadius: AppRadius.lg
     }
 
     Component {

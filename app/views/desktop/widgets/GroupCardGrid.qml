@@ -16,6 +16,8 @@ GridView {
 
     /// The owner asked to delete a group.
     signal deleteRequested(string groupId, string name)
+    /// The user asked to open a group's page.
+    signal openRequested(string groupId)
 
     /// Moves the keyboard to the card at `index`, if there is one.
     function focusCard(index) {
@@ -109,6 +111,7 @@ GridView {
         required property string memberCountText
         required property bool isOwner
         required property string accessibleSummary
+        required property bool isUploadTarget
 
         width: grid.cellWidth
         height: grid.cellHeight
@@ -132,7 +135,9 @@ GridView {
             memberCountText: cell.memberCountText
             isOwner: cell.isOwner
             accessibleSummary: cell.accessibleSummary
+            isUploadTarget: cell.isUploadTarget
             onDeleteRequested: grid.deleteRequested(cell.groupId, cell.name)
+            onOpenRequested: grid.openRequested(cell.groupId)
             onActiveFocusChanged: {
                 if (card.activeFocus)
                     grid.currentIndex = cell.index;
