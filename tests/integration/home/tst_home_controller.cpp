@@ -7,9 +7,9 @@
 #include "routes/app_pages.h"
 #include "routes/navigator.h"
 #include "services/deep_link_service.h"
+#include "services/network_reachability.h"
 #include "services/storage_service.h"
 #include "services/supabase_service.h"
-#include "services/network_reachability.h"
 #include "services/upload_service.h"
 #include "utils/app_toast.h"
 

@@ -1,5 +1,6 @@
 #include "config/app_settings.h"
 #include "main/app_runtime.h"
+#include "models/group_list_model.h"
 #include "routes/navigator.h"
 #include "services/deep_link_service.h"
 #include "services/media_image_provider.h"
@@ -78,6 +79,11 @@ public:
         return result;
     }
     Q_INVOKABLE bool dismissToasts() { return testing::dismissAllToasts(); }
+    /// Marks `groupId` as the group the upload engine works for, as the engine's stream would.
+    Q_INVOKABLE void markUploading(GroupListModel *model, const QString &groupId)
+    {
+        model->setUploadTarget(groupId);
+    }
     /// A screen reader's press on `item`; false when it offers none.
     Q_INVOKABLE bool pressAccessibly(QQuickItem *item)
     {

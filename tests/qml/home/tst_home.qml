@@ -180,6 +180,22 @@ Item {
             compare(Navigator.depth, 1);
         }
 
+        function test_theUploadingCardSaysSo() {
+            const view = openHome(asha, 4);
+            const goa = cardNamed(view, "Goa Trip 2026");
+            const diwali = cardNamed(view, "Family Diwali");
+            verify(!findChild(goa, "uploadingIndicator").visible);
+            HomeTest.markUploading(view.controller.groupList, goa.groupId);
+            tryCompare(findChild(goa, "uploadingIndicator"), "visible", true);
+            verify(!findChild(diwali, "uploadingIndicator").visible);
+            verify(goa.Accessible.name.endsWith(", Uploading to this group…"), goa.Accessible.name);
+            HomeTest.markUploading(view.controller.groupList, diwali.groupId);
+            tryCompare(findChild(goa, "uploadingIndicator"), "visible", false);
+            verify(findChild(diwali, "uploadingIndicator").visible);
+            HomeTest.markUploading(view.controller.groupList, "");
+            tryCompare(findChild(diwali, "uploadingIndicator"), "visible", false);
+        }
+
         function test_searchFieldNarrowsTheGrid() {
             const view = openHome(asha, 4);
             keyClick(Qt.Key_F, Qt.ControlModifier);
