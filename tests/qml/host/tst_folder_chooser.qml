@@ -14,10 +14,10 @@ TestCase {
         const component = Qt.createComponent("qrc:/lumivast/host/FolderChooser.qml");
         compare(component.status, Component.Ready, component.errorString());
         chooser = component.createObject(testCase, {
-            "browser": browser,
-            "width": 400,
-            "height": 400
-        });
+                "browser": browser,
+                "width": 400,
+                "height": 400
+            });
         finished.clear();
         chooser.forceActiveFocus();
         const list = findChild(chooser, "folderList");
