@@ -21,8 +21,8 @@ Page {
                 id: upButton
 
                 objectName: "upButton"
-                Keys.onTabPressed: list.forceActiveFocus(Qt.TabFocusReason)
-                Keys.onBacktabPressed: selectButton.forceActiveFocus(Qt.BacktabFocusReason)
+                Keys.onTabPressed: list.forceActiveFocus()
+                Keys.onBacktabPressed: selectButton.forceActiveFocus()
                 text: qsTr("Up")
                 enabled: root.browser.canGoUp
                 activeFocusOnTab: true
@@ -71,8 +71,8 @@ Page {
         onModelChanged: list.resetCurrent()
         onCountChanged: list.resetCurrent()
         Keys.onSpacePressed: list.flipCurrent()
-        Keys.onTabPressed: cancelButton.forceActiveFocus(Qt.TabFocusReason)
-        Keys.onBacktabPressed: upButton.forceActiveFocus(Qt.BacktabFocusReason)
+        Keys.onTabPressed: cancelButton.forceActiveFocus()
+        Keys.onBacktabPressed: upButton.forceActiveFocus()
         Keys.onReturnPressed: list.openCurrent()
         Keys.onEnterPressed: list.openCurrent()
         Keys.onPressed: event => {
@@ -121,8 +121,8 @@ Page {
                 id: cancelButton
 
                 objectName: "cancelButton"
-                Keys.onTabPressed: selectButton.forceActiveFocus(Qt.TabFocusReason)
-                Keys.onBacktabPressed: list.forceActiveFocus(Qt.BacktabFocusReason)
+                Keys.onTabPressed: selectButton.forceActiveFocus()
+                Keys.onBacktabPressed: list.forceActiveFocus()
                 text: qsTr("Cancel")
                 Accessible.onPressAction: root.browser.cancel()
                 onClicked: root.browser.cancel()
@@ -131,8 +131,8 @@ Page {
                 id: selectButton
 
                 objectName: "selectButton"
-                Keys.onTabPressed: upButton.forceActiveFocus(Qt.TabFocusReason)
-                Keys.onBacktabPressed: cancelButton.forceActiveFocus(Qt.BacktabFocusReason)
+                Keys.onTabPressed: upButton.forceActiveFocus()
+                Keys.onBacktabPressed: cancelButton.forceActiveFocus()
                 text: qsTr("Select")
                 enabled: root.browser.selected.length > 0
                 Accessible.onPressAction: root.browser.accept()
