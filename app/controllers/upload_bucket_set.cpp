@@ -136,11 +136,11 @@ OwnedTask<std::optional<QString>> UploadBucketSet::addFolderAsBucket(QString fol
     } catch (const std::exception &error) {
         qCDebug(lcBuckets).noquote() << u"[Upload] folder scan failed:"_s << error.what();
     }
-    if (UploadBucket *scanned = find(id))
-        scanned->scanning = false;
-
-    // The bucket may have been removed while the folder was scanned.
-    if (!images.isEmpty() && find(id)) {
+    UploadBucket *scanned = find(id);
+    if (!scanned)
+        co_return std::nullopt; // removed while the folder was scanned
+    scanned->scanning = false;
+    if (!images.isEmpty()) {
         addImagesToBucket(images, id, false);
         co_return id;
     }

@@ -85,20 +85,38 @@ QString nameFilter()
     return u"Images (%1)"_s.arg(patterns.join(u' '));
 }
 
-// The system's file or folder dialog of Qt Quick Dialogs, owned by the main window. Only chosen
+enum class DialogKind
+{
+    OneFile,
+    Files,
+    Folder,
+};
+
+QByteArray dialogSource(DialogKind kind)
+{
+    switch (kind) {
+    case DialogKind::OneFile:
+        return "import QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.OpenFile }\n";
+    case DialogKind::Files:
+        return "import QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.OpenFiles }\n";
+    case DialogKind::Folder:
+        break;
+    }
+    return "import QtQuick.Dialogs\nFolderDialog {}\n";
+}
+
+// The system's file or folder dialog of Qt Quick Dialogs, over the main window. Only chosen
 // entries with a local path are answered.
-QCoro::Task<QStringList> showDialog(QString type, QString title, bool multiple)
+QCoro::Task<QStringList> showDialog(DialogKind kind, QString title)
 {
     QQmlEngine *engine = AppRuntime::engine();
     if (!engine)
         co_return QStringList();
     QQmlComponent component(engine);
-    component.setData(u"import QtQuick.Dialogs\n%1 {}\n"_s.arg(type).toUtf8(), QUrl());
+    component.setData(dialogSource(kind), QUrl());
     QVariantMap properties{{u"title"_s, title}};
-    if (type == u"FileDialog") {
+    if (kind != DialogKind::Folder)
         properties.insert(u"nameFilters"_s, QStringList{nameFilter()});
-        properties.insert(u"fileMode"_s, multiple ? 2 : 0); // OpenFiles : OpenFile
-    }
     if (QQuickWindow *window = AppRuntime::window())
         properties.insert(u"parentWindow"_s, QVariant::fromValue<QWindow *>(window));
     std::unique_ptr<QObject> dialog(component.createWithInitialProperties(properties));
@@ -116,9 +134,9 @@ QCoro::Task<QStringList> showDialog(QString type, QString title, bool multiple)
     co_return paths;
 }
 
-QCoro::Task<std::optional<QString>> pickOne(QString type, QString title)
+QCoro::Task<std::optional<QString>> pickOne(DialogKind kind, QString title)
 {
-    auto dialog = showDialog(std::move(type), std::move(title), false);
+    auto dialog = showDialog(kind, std::move(title));
     const QStringList paths = co_await std::move(dialog);
     if (paths.isEmpty())
         co_return std::nullopt;
@@ -142,13 +160,13 @@ bool CameraService::hasImageExtension(const QString &fileName)
 
 QCoro::Task<QStringList> CameraService::pickMultipleImages()
 {
-    auto dialog = showDialog(u"FileDialog"_s, u"Select photos to upload"_s, true);
+    auto dialog = showDialog(DialogKind::Files, u"Select photos to upload"_s);
     co_return co_await std::move(dialog);
 }
 
 QCoro::Task<std::optional<QString>> CameraService::pickSingleFolder()
 {
-    auto dialog = pickOne(u"FolderDialog"_s, kSelectFolder);
+    auto dialog = pickOne(DialogKind::Folder, kSelectFolder);
     co_return co_await std::move(dialog);
 }
 
@@ -177,7 +195,7 @@ QCoro::Task<QStringList> CameraService::pickMultipleFoldersFallback()
 {
     QStringList folders;
     while (true) {
-        auto dialog = pickOne(u"FolderDialog"_s,
+        auto dialog = pickOne(DialogKind::Folder,
                               folders.isEmpty() ? kSelectFolder
                                                 : u"Select another folder (Cancel to finish)"_s);
         const std::optional<QString> folder = co_await std::move(dialog);
@@ -190,13 +208,13 @@ QCoro::Task<QStringList> CameraService::pickMultipleFoldersFallback()
 
 QCoro::Task<std::optional<QString>> CameraService::pickAvatar()
 {
-    auto dialog = pickOne(u"FileDialog"_s, u"Select a profile photo"_s);
+    auto dialog = pickOne(DialogKind::OneFile, u"Select a profile photo"_s);
     co_return co_await std::move(dialog);
 }
 
 QCoro::Task<std::optional<QString>> CameraService::pickSingleImageFromCamera()
 {
-    auto dialog = pickOne(u"FileDialog"_s, u"Select a photo"_s);
+    auto dialog = pickOne(DialogKind::OneFile, u"Select a photo"_s);
     co_return co_await std::move(dialog);
 }
 
