@@ -1,4 +1,5 @@
 #include "channels/folder_picker_channel.h"
+#include "host_window.h"
 #include "platform/folder_dialog.h"
 
 #include <channels/messenger.h>
@@ -91,6 +92,14 @@ private Q_SLOTS:
         QCOMPARE(call(u"pickMultipleDirectories"_s, arguments).kind,
                  channels::Reply::Kind::Success);
         QCOMPARE(m_dialog->titles, QStringList{title});
+    }
+
+    void hostRegistersItAfterTheCompressor()
+    {
+        channels::Messenger messenger;
+        HostWindow::registerChannels(messenger);
+        QVERIFY(messenger.hasHandler(u"com.lumivast/image_compressor"_s));
+        QVERIFY(messenger.hasHandler(u"com.lumivast/folder_picker"_s));
     }
 
     void otherMethodsAreNotImplemented()
