@@ -1,10 +1,14 @@
 #include "controllers/photo_upload_controller.h"
 
+#include "controllers/cluster_controller.h"
+#include "controllers/controller_registry.h"
 #include "models/user_plan_model.h"
 #include "routes/navigator.h"
 #include "services/camera_service.h"
 #include "services/supabase_service.h"
+#include "services/upload_service.h"
 #include "utils/app_toast.h"
+#include "utils/error_mapper.h"
 
 #include <QCoroFuture>
 #include <QFileInfo>
@@ -59,6 +63,7 @@ QCoro::Task<QList<std::pair<QString, qint64>>> dedupOnWorker(QStringList paths, 
 PhotoUploadController::PhotoUploadController(QObject *parent)
     : QObject(parent)
 {
+    Controllers::add(this);
     connect(&m_buckets, &UploadBucketSet::changed, this, &PhotoUploadController::changed);
     connect(&m_buckets, &UploadBucketSet::pathRegistered, this,
             &PhotoUploadController::onPathRegistered);
@@ -247,6 +252,73 @@ OwnedTask<> PhotoUploadController::checkCreditsAndConfirm()
         Q_EMIT uploadSummaryRequested(int(m_selectedPaths.size()), m_creditsRemaining);
     else
         AppToast::error(kPlanLimitReached);
+}
+
+void PhotoUploadController::startAllUploads()
+{
+    startUploadsPerBucket().detach();
+}
+
+OwnedTask<> PhotoUploadController::startUploadsPerBucket()
+{
+    if (m_uploadStarted)
+        co_return;
+    setUploadStarted(true);
+    auto creating = createServerFolders();
+    if (!co_await std::move(creating)) {
+        setUploadStarted(false);
+        co_return;
+    }
+    for (const UploadBucket &bucket : m_buckets.buckets()) {
+        if (bucket.paths.isEmpty())
+            continue;
+        const std::optional<QString> folderId =
+            bucket.kind == UploadBucketKind::allPhotos ? std::nullopt : bucket.folderId;
+        try {
+            auto starting =
+                UploadService::instance().startUploads(m_groupId, bucket.paths, folderId);
+            co_await std::move(starting);
+        } catch (const std::exception &error) {
+            // The items are listed and run anyway; only their persistence failed.
+            qCWarning(lcPhotoUpload).noquote() << u"[Upload] queue not saved:"_s << error.what();
+        }
+    }
+    if (ClusterController *group = Controllers::find<ClusterController>())
+        group->refreshAfterUpload().detach();
+    Navigator::instance().pop();
+}
+
+OwnedTask<bool> PhotoUploadController::createServerFolders()
+{
+    // A copy: each answer changes the bucket set.
+    const QList<UploadBucket> buckets = m_buckets.buckets();
+    for (const UploadBucket &bucket : buckets) {
+        if (bucket.kind != UploadBucketKind::local || bucket.paths.isEmpty())
+            continue;
+        QString folderId;
+        try {
+            auto creating = SupabaseService::instance().rpc(
+                u"create_folder"_s, {{u"p_group_id"_s, m_groupId}, {u"p_name"_s, bucket.name}});
+            const QJsonValue answer = co_await std::move(creating);
+            const QJsonValue id = answer.toObject().value(u"folder_id"_s);
+            folderId = id.isString() ? id.toString() : id.toVariant().toString();
+        } catch (const std::exception &error) {
+            AppToast::error(ErrorMapper::friendly(error), u"Something went wrong"_s);
+            co_return false;
+        }
+        if (folderId.isEmpty()) {
+            AppToast::error(kFolderNotCreated);
+            co_return false;
+        }
+        m_buckets.setFolderId(bucket.id, folderId);
+    }
+    co_return true;
+}
+
+void PhotoUploadController::setUploadStarted(bool started)
+{
+    m_uploadStarted = started;
+    Q_EMIT changed();
 }
 
 void PhotoUploadController::handleDroppedUrls(const QList<QUrl> &urls)

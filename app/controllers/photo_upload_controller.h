@@ -33,6 +33,8 @@ class PhotoUploadController : public QObject
     Q_PROPERTY(int creditsRemaining READ creditsRemaining NOTIFY changed)
 
 public:
+    static inline const QString kFolderNotCreated =
+        QStringLiteral("Could not create folder on server. Upload cancelled.");
     static inline const QString kPlanLimitReached =
         QStringLiteral("Your plan's upload limit has been reached. Upgrade your plan to continue "
                        "uploading.");
@@ -57,6 +59,10 @@ public:
     /// Checks the credits and asks the screen to show the upload summary
     /// (`uploadSummaryRequested`).
     Q_INVOKABLE void confirmUpload();
+    /// After the user confirmed the summary: creates the new folders on the service, hands every
+    /// bucket's photos to the upload engine and leaves the screen. A folder that cannot be
+    /// created cancels the whole start before anything is enqueued.
+    Q_INVOKABLE void startAllUploads();
 
     /// What a DropArea delivers: local file and folder URLs (others are ignored).
     Q_INVOKABLE void handleDroppedUrls(const QList<QUrl> &urls);
@@ -74,6 +80,7 @@ public:
     OwnedTask<> pickAndAddImages();
     OwnedTask<> pickAndAddFolder();
     OwnedTask<> checkCreditsAndConfirm();
+    OwnedTask<> startUploadsPerBucket();
 
     /// For `paths`, in order: each readable file whose size is not in `existingSizes` and not
     /// taken by an earlier path, with its size. Runs on a background worker.
@@ -104,6 +111,9 @@ private:
     void onPathRegistered(const QString &path);
     void onPathUnregistered(const QString &path);
     void forgetSizeOf(const QString &path);
+    /// Creates the service's folder of every new local bucket with photos; false when one failed.
+    OwnedTask<bool> createServerFolders();
+    void setUploadStarted(bool started);
 
     UploadBucketSet m_buckets;
     QString m_groupId;

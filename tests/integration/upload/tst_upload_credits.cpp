@@ -1,7 +1,9 @@
 // The photo upload screen's credit check against the plan summary of the local service.
 #include "controllers/photo_upload_controller.h"
 #include "devserver_support.h"
+#include "services/storage_service.h"
 #include "services/supabase_service.h"
+#include "services/upload_service.h"
 
 #include "await_blocking.h"
 #include "shown_toasts.h"
@@ -16,7 +18,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString kGita = u"+15555550109"_s; // Free Plan, 50 credits left
+const QString kAsha = u"+15555550101"_s;                        // Starter plan, 488 credits left
+const QString kGoa = u"a0000000-0000-4000-8000-000000000001"_s; // Asha owns it
 const QString kLimitReached =
     u"Your plan's upload limit has been reached. Upgrade your plan to continue uploading."_s;
 
@@ -33,10 +36,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(devserver::reset());
+        StorageService::init(m_dir.filePath(u"store"_s));
         auto starting = SupabaseService::instance().initialize(
             devserver::options(std::make_shared<supabase::MemorySessionStore>()));
         testing::awaitBlocking(std::move(starting));
-        devserver::signIn(SupabaseService::instance().client(), kGita);
+        devserver::signIn(SupabaseService::instance().client(), kAsha);
         m_photo = m_dir.filePath(u"a.jpg"_s);
         QFile file(m_photo);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -55,7 +59,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("summaryCredits"); // -1: no summary dialog
         QTest::addColumn<QString>("toastTitle");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("credits left") << QJsonObject() << 50 << QString() << QString();
+        QTest::newRow("credits left") << QJsonObject() << 488 << QString() << QString();
         QTest::newRow("none left")
             << QJsonObject{{u"status"_s, 200},
                            {u"body"_s, QJsonObject{{u"plan_name"_s, u"Free Plan"_s},
@@ -97,6 +101,32 @@ private Q_SLOTS:
         QCOMPARE(toasts.first().kind, int(AppToast::Error));
         QCOMPARE(toasts.first().title, toastTitle);
         QCOMPARE(toasts.first().message, toast);
+    }
+
+    void aFolderThatCannotBeCreatedCancelsTheWholeStart()
+    {
+        PhotoUploadController controller;
+        controller.onInit({{u"groupId"_s, kGoa}, {u"initialPaths"_s, QStringList{m_photo}}});
+        QTRY_COMPARE(controller.selectedPaths().size(), 1);
+        UploadBucketSet &buckets = controller.bucketSet();
+        for (const QString &name : {u"First"_s, QString(101, u'x'), u"Third"_s}) {
+            buckets.createLocalBucket(name);
+            const QString photo = m_dir.filePath(name.left(10) + u".jpg"_s);
+            QFile file(photo);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            buckets.addImagesToBucket({photo}, buckets.activeBucketId(), false);
+        }
+        const qsizetype before = UploadService::instance().getAllItems().size();
+        testing::awaitBlocking(controller.startUploadsPerBucket());
+        // The service refuses the 101-character name: nothing is enqueued, the screen stays.
+        QCOMPARE(UploadService::instance().getAllItems().size(), before);
+        QVERIFY(!controller.uploadStarted());
+        const auto toasts = testing::shownToasts();
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.first().title, u"Something went wrong"_s);
+        // The first folder was created before the stop and stays on the service.
+        QVERIFY(buckets.buckets().at(1).folderId.has_value());
+        QVERIFY(!buckets.buckets().at(2).folderId.has_value());
     }
 
     void pickingIsRefusedWithoutCredits()
