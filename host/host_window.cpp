@@ -1,6 +1,8 @@
 #include "host_window.h"
 
+#include "channels/folder_picker_channel.h"
 #include "channels/image_compressor_channel.h"
+#include "platform/folder_dialog.h"
 #include "platform/platform.h"
 #include "view_controller.h"
 
@@ -95,6 +97,7 @@ bool HostWindow::afterOpen()
 void HostWindow::registerChannels(channels::Messenger &messenger)
 {
     ImageCompressorChannel::registerOn(messenger);
+    FolderPickerChannel::registerOn(messenger, platform::createFolderDialog());
 }
 
 void HostWindow::receiveLaterArguments(const QList<QByteArray> &arguments)

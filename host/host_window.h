@@ -38,8 +38,8 @@ public:
     [[nodiscard]] bool isRevealed() const { return m_revealed; }
     [[nodiscard]] const QString &errorString() const { return m_error; }
 
-    /// Registers the host's native channels on the engine's messenger: the image compressor; the
-    /// folder picker registers here once it is built, until then callers see not-implemented.
+    /// Registers the host's native channels on the engine's messenger: the image compressor, then
+    /// the folder picker.
     static void registerChannels(channels::Messenger &messenger);
 
     /// Arguments of a later start of the program: brings the window to the front and passes

@@ -2,6 +2,10 @@
 // the window manager themes the title bar.
 #include "platform/platform.h"
 
+#include "platform/folder_dialog.h"
+#include "platform/portable/portal_folder_dialog.h"
+#include "platform/portable/quick_folder_dialog.h"
+
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -68,6 +72,11 @@ void showFatalMessage(const QString &title, const QString &message)
     QEventLoop loop;
     QObject::connect(window.get(), SIGNAL(done()), &loop, SLOT(quit()));
     loop.exec();
+}
+
+std::shared_ptr<FolderDialog> createFolderDialog()
+{
+    return std::make_shared<PortalFolderDialog>(std::make_shared<QuickFolderDialog>());
 }
 
 } // namespace platform

@@ -11,6 +11,7 @@
 #include "platform/windows/dpi_scale.h"
 
 #include <string>
+#include <vector>
 
 namespace win32 {
 
@@ -49,6 +50,12 @@ bool RegisterUrlScheme(const std::wstring &scheme, const std::wstring &programPa
 
 /// A modal error box with no owner window, for failures before or without the main window.
 void ShowFatalMessage(const std::wstring &title, const std::wstring &message);
+
+/// The Shell's common file-open dialog in folder mode, several folders at once, titled `title`
+/// and owned by no window. Answers the chosen folders' file-system paths in UTF-8, in the
+/// dialog's order; empty when the user cancelled or the dialog could not be created. Runs its own
+/// modal message loop on the calling thread.
+[[nodiscard]] std::vector<std::string> PickFolders(const std::wstring &title);
 
 /// Effective DPI of the monitor nearest to `point`; the system DPI when that cannot be queried.
 [[nodiscard]] unsigned MonitorDpi(POINT point);

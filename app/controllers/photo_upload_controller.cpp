@@ -1,0 +1,391 @@
+#include "controllers/photo_upload_controller.h"
+
+#include "controllers/cluster_controller.h"
+#include "controllers/controller_registry.h"
+#include "models/user_plan_model.h"
+#include "routes/navigator.h"
+#include "services/camera_service.h"
+#include "services/supabase_service.h"
+#include "services/upload_service.h"
+#include "utils/app_toast.h"
+#include "utils/error_mapper.h"
+
+#include <QCoroFuture>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QtConcurrent>
+
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcPhotoUpload, "lumivast.upload.photos")
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString kindName(UploadBucketKind kind)
+{
+    switch (kind) {
+    case UploadBucketKind::allPhotos:
+        return u"allPhotos"_s;
+    case UploadBucketKind::dbFolder:
+        return u"dbFolder"_s;
+    case UploadBucketKind::local:
+        break;
+    }
+    return u"local"_s;
+}
+
+std::optional<GroupModel> groupFrom(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<GroupModel>())
+        return value.value<GroupModel>();
+    if (value.typeId() == QMetaType::QVariantMap) {
+        try {
+            return GroupModel::fromJson(QJsonObject::fromVariantMap(value.toMap()));
+        } catch (const std::exception &error) {
+            qCDebug(lcPhotoUpload).noquote()
+                << u"[Upload] unreadable group argument:"_s << error.what();
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<QList<std::pair<QString, qint64>>> dedupOnWorker(QStringList paths, QSet<qint64> sizes)
+{
+    auto work = QtConcurrent::run(&PhotoUploadController::dedupBatch, paths, sizes);
+    co_return co_await std::move(work);
+}
+
+} // namespace
+
+PhotoUploadController::PhotoUploadController(QObject *parent)
+    : QObject(parent)
+{
+    Controllers::add(this);
+    connect(&m_buckets, &UploadBucketSet::changed, this, &PhotoUploadController::changed);
+    connect(&m_buckets, &UploadBucketSet::pathRegistered, this,
+            &PhotoUploadController::onPathRegistered);
+    connect(&m_buckets, &UploadBucketSet::pathUnregistered, this,
+            &PhotoUploadController::onPathUnregistered);
+}
+
+void PhotoUploadController::onInit(const QVariantMap &routeArguments)
+{
+    if (const std::optional<GroupModel> group = groupFrom(routeArguments.value(u"group"_s)))
+        m_group = *group;
+    m_groupId = routeArguments.value(u"groupId"_s).toString();
+    if (m_groupId.isEmpty())
+        m_groupId = m_group.groupId();
+    m_buckets.seed(m_group.folders());
+    fetchLimits().detach();
+
+    const QString initialKey = routeArguments.contains(u"initialImagePaths"_s)
+                                   ? u"initialImagePaths"_s
+                                   : u"initialPaths"_s;
+    const QStringList initialPaths = routeArguments.value(initialKey).toStringList();
+    const bool autoPick = routeArguments.value(u"autoPickOnInit"_s).toBool();
+    addInitialPaths(initialPaths, autoPick).detach();
+}
+
+OwnedTask<> PhotoUploadController::addInitialPaths(QStringList paths, bool autoPick)
+{
+    auto adding = addImagePathsBatched(std::move(paths));
+    co_await adding;
+    if (autoPick && m_selectedPaths.isEmpty()) {
+        auto picking = pickInitialImages();
+        co_await picking;
+    }
+}
+
+void PhotoUploadController::onClose() {}
+
+OwnedTask<> PhotoUploadController::pickInitialImages()
+{
+    m_isPicking = true;
+    Q_EMIT changed();
+    auto picking = CameraService::pickMultipleImages();
+    const QStringList picked = co_await std::move(picking);
+    m_isPicking = false;
+    Q_EMIT changed();
+    if (picked.isEmpty()) {
+        Navigator::instance().pop();
+        co_return;
+    }
+    auto adding = addImagePathsBatched(picked);
+    co_await adding;
+}
+
+OwnedTask<bool> PhotoUploadController::fetchLimits()
+{
+    const std::optional<QString> userId = SupabaseService::instance().userId();
+    if (!userId)
+        co_return false;
+    try {
+        auto call =
+            SupabaseService::instance().rpc(u"get_plan_summary"_s, {{u"p_user_id"_s, *userId}});
+        const QJsonValue answer = co_await std::move(call);
+        if (answer.isNull() || answer.isUndefined())
+            co_return false;
+        const UserPlanModel plan = UserPlanModel::fromJson(answer.toObject());
+        m_creditsRemaining = plan.creditsRemaining();
+        m_limitsLoaded = true;
+        Q_EMIT changed();
+        co_return true;
+    } catch (const std::exception &error) {
+        qCDebug(lcPhotoUpload).noquote() << u"[Upload] plan summary failed:"_s << error.what();
+        co_return false;
+    }
+}
+
+QList<std::pair<QString, qint64>> PhotoUploadController::dedupBatch(const QStringList &paths,
+                                                                    QSet<qint64> existingSizes)
+{
+    QList<std::pair<QString, qint64>> kept;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (!info.isFile())
+            continue;
+        const qint64 size = info.size();
+        if (existingSizes.contains(size))
+            continue;
+        existingSizes.insert(size);
+        kept.append({path, size});
+    }
+    return kept;
+}
+
+OwnedTask<> PhotoUploadController::addImagePathsBatched(QStringList paths)
+{
+    for (qsizetype start = 0; start < paths.size(); start += kBatchSize) {
+        auto work = dedupOnWorker(paths.mid(start, kBatchSize), m_seenSizes);
+        const auto kept = co_await std::move(work);
+        for (const auto &[path, size] : kept) {
+            // Another add may have run while this chunk was read.
+            if (m_seenSizes.contains(size) || m_buckets.isRegistered(path))
+                continue;
+            m_seenSizes.insert(size);
+            m_buckets.registerPath(path, UploadBucket::kAllPhotosId);
+        }
+        Q_EMIT changed();
+    }
+}
+
+void PhotoUploadController::pickImagesAndAdd()
+{
+    pickAndAddImages().detach();
+}
+
+OwnedTask<> PhotoUploadController::pickAndAddImages()
+{
+    if (m_limitsLoaded && m_creditsRemaining < 1) {
+        AppToast::error(kPlanLimitReached);
+        co_return;
+    }
+    auto picking = CameraService::pickMultipleImages();
+    const QStringList picked = co_await std::move(picking);
+    if (!picked.isEmpty())
+        m_buckets.addImagesToBucket(picked, m_buckets.activeBucketId());
+}
+
+void PhotoUploadController::pickFolderAndAdd()
+{
+    pickAndAddFolder().detach();
+}
+
+OwnedTask<> PhotoUploadController::pickAndAddFolder()
+{
+    auto picking = CameraService::pickSingleFolder();
+    const std::optional<QString> folder = co_await std::move(picking);
+    if (!folder)
+        co_return;
+    auto adding = m_buckets.addFolderAsBucket(*folder);
+    if (const std::optional<QString> id = co_await std::move(adding))
+        m_buckets.setActiveBucket(*id);
+}
+
+void PhotoUploadController::removeImage(int index)
+{
+    if (index < 0 || index >= m_selectedPaths.size())
+        return;
+    const QString path = m_selectedPaths.at(index);
+    // Unregistering drops it from the selection and its size from the seen sizes.
+    m_buckets.unregisterPath(path);
+    Q_EMIT changed();
+}
+
+void PhotoUploadController::removeImageByPath(const QString &path)
+{
+    const qsizetype index = m_selectedPaths.indexOf(path);
+    if (index < 0) {
+        m_buckets.unregisterPath(path);
+        Q_EMIT changed();
+        return;
+    }
+    removeImage(int(index));
+}
+
+void PhotoUploadController::removeAllImages()
+{
+    m_selectedPaths.clear();
+    m_selected.clear();
+    m_seenSizes.clear();
+    m_buckets.removeAllPaths();
+}
+
+void PhotoUploadController::confirmUpload()
+{
+    checkCreditsAndConfirm().detach();
+}
+
+OwnedTask<> PhotoUploadController::checkCreditsAndConfirm()
+{
+    if (m_selectedPaths.isEmpty())
+        co_return;
+    auto loading = fetchLimits();
+    if (!co_await std::move(loading)) {
+        AppToast::error(u"Something went wrong"_s, u"Error"_s);
+        co_return;
+    }
+    if (m_creditsRemaining > 0)
+        Q_EMIT uploadSummaryRequested(int(m_selectedPaths.size()), m_creditsRemaining);
+    else
+        AppToast::error(kPlanLimitReached);
+}
+
+void PhotoUploadController::startAllUploads()
+{
+    startUploadsPerBucket().detach();
+}
+
+OwnedTask<> PhotoUploadController::startUploadsPerBucket()
+{
+    if (m_uploadStarted)
+        co_return;
+    setUploadStarted(true);
+    auto creating = createServerFolders();
+    if (!co_await std::move(creating)) {
+        setUploadStarted(false);
+        co_return;
+    }
+    for (const UploadBucket &bucket : m_buckets.buckets()) {
+        if (bucket.paths.isEmpty())
+            continue;
+        const std::optional<QString> folderId =
+            bucket.kind == UploadBucketKind::allPhotos ? std::nullopt : bucket.folderId;
+        try {
+            auto starting =
+                UploadService::instance().startUploads(m_groupId, bucket.paths, folderId);
+            co_await std::move(starting);
+        } catch (const std::exception &error) {
+            // The items are listed and run anyway; only their persistence failed.
+            qCWarning(lcPhotoUpload).noquote() << u"[Upload] queue not saved:"_s << error.what();
+        }
+    }
+    if (ClusterController *group = Controllers::find<ClusterController>())
+        group->refreshAfterUpload().detach();
+    Navigator::instance().pop();
+}
+
+OwnedTask<bool> PhotoUploadController::createServerFolders()
+{
+    // A copy: each answer changes the bucket set.
+    const QList<UploadBucket> buckets = m_buckets.buckets();
+    for (const UploadBucket &bucket : buckets) {
+        if (bucket.kind != UploadBucketKind::local || bucket.paths.isEmpty())
+            continue;
+        QString folderId;
+        try {
+            auto creating = SupabaseService::instance().rpc(
+                u"create_folder"_s, {{u"p_group_id"_s, m_groupId}, {u"p_name"_s, bucket.name}});
+            const QJsonValue answer = co_await std::move(creating);
+            const QJsonValue id = answer.toObject().value(u"folder_id"_s);
+            folderId = id.isString() ? id.toString() : id.toVariant().toString();
+        } catch (const std::exception &error) {
+            AppToast::error(ErrorMapper::friendly(error), u"Something went wrong"_s);
+            co_return false;
+        }
+        if (folderId.isEmpty()) {
+            AppToast::error(kFolderNotCreated);
+            co_return false;
+        }
+        m_buckets.setFolderId(bucket.id, folderId);
+    }
+    co_return true;
+}
+
+void PhotoUploadController::setUploadStarted(bool started)
+{
+    m_uploadStarted = started;
+    Q_EMIT changed();
+}
+
+void PhotoUploadController::handleDroppedUrls(const QList<QUrl> &urls)
+{
+    handleDroppedPaths(UploadBucketSet::localPaths(urls));
+}
+
+void PhotoUploadController::handleDroppedPaths(const QStringList &paths)
+{
+    m_buckets.handleDroppedPaths(paths).detach();
+}
+
+void PhotoUploadController::createLocalBucket(const QString &name)
+{
+    m_buckets.createLocalBucket(name);
+}
+
+void PhotoUploadController::removeBucket(const QString &id)
+{
+    m_buckets.removeBucket(id);
+}
+
+void PhotoUploadController::setActiveBucket(const QString &id)
+{
+    m_buckets.setActiveBucket(id);
+}
+
+void PhotoUploadController::clearAllBuckets()
+{
+    removeAllImages();
+    m_buckets.clearAllBuckets();
+}
+
+QVariantList PhotoUploadController::bucketValues() const
+{
+    QVariantList values;
+    for (const UploadBucket &bucket : m_buckets.buckets()) {
+        values.append(QVariantMap{
+            {u"id"_s, bucket.id},
+            {u"kind"_s, kindName(bucket.kind)},
+            {u"name"_s, bucket.name},
+            {u"photoCount"_s, int(bucket.paths.size())},
+            {u"scanning"_s, bucket.scanning},
+        });
+    }
+    return values;
+}
+
+void PhotoUploadController::onPathRegistered(const QString &path)
+{
+    if (m_selected.contains(path))
+        return;
+    m_selected.insert(path);
+    m_selectedPaths.append(path);
+}
+
+void PhotoUploadController::onPathUnregistered(const QString &path)
+{
+    if (!m_selected.remove(path))
+        return;
+    m_selectedPaths.removeOne(path);
+    forgetSizeOf(path);
+}
+
+void PhotoUploadController::forgetSizeOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isFile())
+        m_seenSizes.remove(info.size());
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "controllers/upload_bucket_set.h"
+#include "models/group_model.h"
+#include "utils/owned_task.h"
+
+#include <QList>
+#include <QObject>
+#include <QQmlEngine>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <utility>
+
+/// The photo upload screen: collects photos into buckets, checks the user's remaining credits and
+/// starts the upload of every bucket into the group.
+class PhotoUploadController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString groupId READ groupId NOTIFY changed)
+    Q_PROPERTY(QVariantList buckets READ bucketValues NOTIFY changed)
+    Q_PROPERTY(QString activeBucketId READ activeBucketId NOTIFY changed)
+    Q_PROPERTY(QStringList visibleBucketPaths READ visibleBucketPaths NOTIFY changed)
+    Q_PROPERTY(QStringList selectedPaths READ selectedPaths NOTIFY changed)
+    Q_PROPERTY(bool isPicking READ isPicking NOTIFY changed)
+    Q_PROPERTY(bool limitsLoaded READ limitsLoaded NOTIFY changed)
+    Q_PROPERTY(bool uploadStarted READ uploadStarted NOTIFY changed)
+    Q_PROPERTY(int creditsRemaining READ creditsRemaining NOTIFY changed)
+
+public:
+    static inline const QString kFolderNotCreated =
+        QStringLiteral("Could not create folder on server. Upload cancelled.");
+    static inline const QString kPlanLimitReached =
+        QStringLiteral("Your plan's upload limit has been reached. Upgrade your plan to continue "
+                       "uploading.");
+    /// Files are read for their sizes this many at a time between screen updates.
+    static constexpr int kBatchSize = 20;
+
+    explicit PhotoUploadController(QObject *parent = nullptr);
+
+    /// Reads "groupId", "group" (a GroupModel or its JSON map), "initialImagePaths" (else
+    /// "initialPaths") and "autoPickOnInit", seeds the buckets with the group's folders and adds
+    /// the initial photos.
+    Q_INVOKABLE void onInit(const QVariantMap &routeArguments = {});
+    Q_INVOKABLE void onClose();
+
+    /// Picks photos into the active bucket, unless the plan's credits are used up.
+    Q_INVOKABLE void pickImagesAndAdd();
+    /// Picks a folder and makes its new bucket active.
+    Q_INVOKABLE void pickFolderAndAdd();
+    Q_INVOKABLE void removeImage(int index);
+    Q_INVOKABLE void removeImageByPath(const QString &path);
+    Q_INVOKABLE void removeAllImages();
+    /// Checks the credits and asks the screen to show the upload summary
+    /// (`uploadSummaryRequested`).
+    Q_INVOKABLE void confirmUpload();
+    /// After the user confirmed the summary: creates the new folders on the service, hands every
+    /// bucket's photos to the upload engine and leaves the screen. A folder that cannot be
+    /// created cancels the whole start before anything is enqueued.
+    Q_INVOKABLE void startAllUploads();
+
+    /// What a DropArea delivers: local file and folder URLs (others are ignored).
+    Q_INVOKABLE void handleDroppedUrls(const QList<QUrl> &urls);
+    Q_INVOKABLE void handleDroppedPaths(const QStringList &paths);
+    Q_INVOKABLE void createLocalBucket(const QString &name);
+    Q_INVOKABLE void removeBucket(const QString &id);
+    Q_INVOKABLE void setActiveBucket(const QString &id);
+    Q_INVOKABLE void clearAllBuckets();
+
+    /// Reads the plan summary; false when it could not be read.
+    OwnedTask<bool> fetchLimits();
+    /// Adds `paths` to the all-photos bucket, leaving out unreadable files and any file whose
+    /// byte size was seen before.
+    OwnedTask<> addImagePathsBatched(QStringList paths);
+    OwnedTask<> pickAndAddImages();
+    OwnedTask<> pickAndAddFolder();
+    OwnedTask<> checkCreditsAndConfirm();
+    OwnedTask<> startUploadsPerBucket();
+
+    /// For `paths`, in order: each readable file whose size is not in `existingSizes` and not
+    /// taken by an earlier path, with its size. Runs on a background worker.
+    [[nodiscard]] static QList<std::pair<QString, qint64>> dedupBatch(const QStringList &paths,
+                                                                      QSet<qint64> existingSizes);
+
+    [[nodiscard]] UploadBucketSet &bucketSet() { return m_buckets; }
+    [[nodiscard]] const QString &groupId() const { return m_groupId; }
+    [[nodiscard]] const GroupModel &group() const { return m_group; }
+    [[nodiscard]] QVariantList bucketValues() const;
+    [[nodiscard]] const QString &activeBucketId() const { return m_buckets.activeBucketId(); }
+    [[nodiscard]] QStringList visibleBucketPaths() const { return m_buckets.visibleBucketPaths(); }
+    [[nodiscard]] const QStringList &selectedPaths() const { return m_selectedPaths; }
+    [[nodiscard]] const QSet<qint64> &seenSizes() const { return m_seenSizes; }
+    [[nodiscard]] bool isPicking() const { return m_isPicking; }
+    [[nodiscard]] bool limitsLoaded() const { return m_limitsLoaded; }
+    [[nodiscard]] bool uploadStarted() const { return m_uploadStarted; }
+    [[nodiscard]] int creditsRemaining() const { return m_creditsRemaining; }
+
+Q_SIGNALS:
+    void changed();
+    /// The screen shows the "Upload Summary" dialog for `photoCount` photos.
+    void uploadSummaryRequested(int photoCount, int creditsRemaining);
+
+private:
+    OwnedTask<> addInitialPaths(QStringList paths, bool autoPick);
+    OwnedTask<> pickInitialImages();
+    void onPathRegistered(const QString &path);
+    void onPathUnregistered(const QString &path);
+    void forgetSizeOf(const QString &path);
+    /// Creates the service's folder of every new local bucket with photos; false when one failed.
+    OwnedTask<bool> createServerFolders();
+    void setUploadStarted(bool started);
+
+    UploadBucketSet m_buckets;
+    QString m_groupId;
+    GroupModel m_group;
+    QStringList m_selectedPaths;
+    QSet<QString> m_selected;
+    QSet<qint64> m_seenSizes;
+    bool m_isPicking = false;
+    bool m_limitsLoaded = false;
+    bool m_uploadStarted = false;
+    int m_creditsRemaining = 0;
+};

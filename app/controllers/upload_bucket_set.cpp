@@ -1,0 +1,278 @@
+#include "controllers/upload_bucket_set.h"
+
+#include "services/camera_service.h"
+#include "utils/app_toast.h"
+#include "utils/helpers.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcBuckets, "lumivast.upload.buckets")
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kNothingDropped = u"No photos found in dropped items."_s;
+
+QString counted(qsizetype count, const QString &one, const QString &many)
+{
+    return u"%1 %2"_s.arg(count).arg(count == 1 ? one : many);
+}
+
+} // namespace
+
+UploadBucketSet::UploadBucketSet(QObject *parent)
+    : QObject(parent)
+{
+    seed({});
+}
+
+void UploadBucketSet::seed(const QList<GroupFolder> &folders)
+{
+    m_buckets = {UploadBucket::allPhotos()};
+    for (const GroupFolder &folder : folders) {
+        if (folder.isAllPhotos())
+            continue;
+        m_buckets.append(UploadBucket{folder.folderId(),
+                                      UploadBucketKind::dbFolder,
+                                      folder.name(),
+                                      folder.folderId(),
+                                      {},
+                                      false,
+                                      std::nullopt});
+    }
+    m_activeBucketId = UploadBucket::kAllPhotosId;
+    m_owner.clear();
+    m_sourceFolders.clear();
+    m_nextLocalNumber = 0;
+    Q_EMIT changed();
+}
+
+UploadBucket UploadBucketSet::activeBucket() const
+{
+    for (const UploadBucket &bucket : m_buckets)
+        if (bucket.id == m_activeBucketId)
+            return bucket;
+    return m_buckets.isEmpty() ? UploadBucket::allPhotos() : m_buckets.first();
+}
+
+QStringList UploadBucketSet::visibleBucketPaths() const
+{
+    return activeBucket().paths;
+}
+
+void UploadBucketSet::registerPath(const QString &path, const QString &bucketId)
+{
+    UploadBucket *bucket = find(bucketId);
+    if (!bucket && !m_buckets.isEmpty())
+        bucket = &m_buckets.first();
+    if (!bucket)
+        return;
+    bucket->addPath(path);
+    m_owner.insert(path, bucket->id);
+    Q_EMIT pathRegistered(path);
+}
+
+void UploadBucketSet::unregisterPath(const QString &path)
+{
+    const auto owner = m_owner.constFind(path);
+    if (owner == m_owner.cend())
+        return;
+    if (UploadBucket *bucket = find(*owner))
+        bucket->paths.removeOne(path);
+    m_owner.erase(owner);
+    Q_EMIT pathUnregistered(path);
+}
+
+void UploadBucketSet::addImagesToBucket(const QStringList &paths, const QString &bucketId,
+                                        bool announceSkips)
+{
+    qsizetype added = 0;
+    qsizetype alreadyAdded = 0;
+    qsizetype notImages = 0;
+    for (const QString &path : paths) {
+        if (!CameraService::hasImageExtension(Helpers::basename(path)))
+            ++notImages;
+        else if (isRegistered(path))
+            ++alreadyAdded;
+        else {
+            registerPath(path, bucketId);
+            ++added;
+        }
+    }
+    if (added > 0)
+        Q_EMIT changed();
+    if (!announceSkips)
+        return;
+    if (alreadyAdded > 0)
+        AppToast::info(counted(alreadyAdded, u"image already added, skipped"_s,
+                               u"images already added, skipped"_s));
+    else if (notImages > 0)
+        AppToast::info(
+            counted(notImages, u"file skipped (not images)"_s, u"files skipped (not images)"_s));
+    else if (added == 0)
+        AppToast::info(kNothingDropped);
+}
+
+OwnedTask<std::optional<QString>> UploadBucketSet::addFolderAsBucket(QString folder)
+{
+    if (m_sourceFolders.contains(folder))
+        co_return std::nullopt;
+    m_sourceFolders.insert(folder);
+    const QString name = uniqueBucketName(Helpers::basename(folder));
+    const QString id = nextLocalId();
+    UploadBucket bucket = UploadBucket::local(id, name, folder);
+    bucket.scanning = true;
+    m_buckets.append(bucket);
+    Q_EMIT changed();
+
+    QStringList images;
+    try {
+        auto scan = CameraService::scanFolderForImages(folder);
+        images = co_await std::move(scan);
+    } catch (const std::exception &error) {
+        qCDebug(lcBuckets).noquote() << u"[Upload] folder scan failed:"_s << error.what();
+    }
+    UploadBucket *scanned = find(id);
+    if (!scanned)
+        co_return std::nullopt; // removed while the folder was scanned
+    scanned->scanning = false;
+    if (!images.isEmpty()) {
+        addImagesToBucket(images, id, false);
+        co_return id;
+    }
+    removeBucket(id);
+    m_sourceFolders.remove(folder);
+    AppToast::info(u"\"%1\" is empty, no images found"_s.arg(name));
+    Q_EMIT changed();
+    co_return std::nullopt;
+}
+
+OwnedTask<> UploadBucketSet::handleDroppedPaths(QStringList paths)
+{
+    QStringList folders;
+    QStringList files;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir())
+            folders.append(path);
+        else if (info.isFile())
+            files.append(path);
+    }
+    if (folders.isEmpty() && files.isEmpty()) {
+        AppToast::info(kNothingDropped);
+        co_return;
+    }
+    QStringList created;
+    for (const QString &folder : folders) {
+        auto adding = addFolderAsBucket(folder);
+        if (const std::optional<QString> id = co_await std::move(adding))
+            created.append(*id);
+    }
+    if (!files.isEmpty())
+        addImagesToBucket(files, folders.isEmpty() ? m_activeBucketId : UploadBucket::kAllPhotosId);
+    else if (!created.isEmpty())
+        setActiveBucket(created.last());
+}
+
+void UploadBucketSet::createLocalBucket(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    UploadBucket bucket = UploadBucket::local(nextLocalId(), uniqueBucketName(trimmed));
+    m_activeBucketId = bucket.id;
+    m_buckets.append(std::move(bucket));
+    Q_EMIT changed();
+}
+
+void UploadBucketSet::removeBucket(const QString &id)
+{
+    const auto bucket = std::find_if(m_buckets.begin(), m_buckets.end(),
+                                     [&id](const UploadBucket &each) { return each.id == id; });
+    if (bucket == m_buckets.end() || bucket->kind != UploadBucketKind::local)
+        return;
+    const UploadBucket removed = *bucket;
+    m_buckets.erase(bucket);
+    for (const QString &path : removed.paths) {
+        m_owner.remove(path);
+        Q_EMIT pathUnregistered(path);
+    }
+    if (removed.sourceFolderPath)
+        m_sourceFolders.remove(*removed.sourceFolderPath);
+    if (m_activeBucketId == id)
+        m_activeBucketId = UploadBucket::kAllPhotosId;
+    Q_EMIT changed();
+}
+
+bool UploadBucketSet::setActiveBucket(const QString &id)
+{
+    if (!find(id))
+        return false;
+    m_activeBucketId = id;
+    Q_EMIT changed();
+    return true;
+}
+
+void UploadBucketSet::removeAllPaths()
+{
+    for (UploadBucket &bucket : m_buckets)
+        bucket.paths.clear();
+    const QStringList paths = m_owner.keys();
+    m_owner.clear();
+    for (const QString &path : paths)
+        Q_EMIT pathUnregistered(path);
+    Q_EMIT changed();
+}
+
+void UploadBucketSet::clearAllBuckets()
+{
+    removeAllPaths();
+    m_buckets.removeIf(
+        [](const UploadBucket &bucket) { return bucket.kind == UploadBucketKind::local; });
+    m_sourceFolders.clear();
+    m_activeBucketId = UploadBucket::kAllPhotosId;
+    Q_EMIT changed();
+}
+
+void UploadBucketSet::setFolderId(const QString &bucketId, const QString &folderId)
+{
+    if (UploadBucket *bucket = find(bucketId)) {
+        bucket->folderId = folderId;
+        Q_EMIT changed();
+    }
+}
+
+QStringList UploadBucketSet::localPaths(const QList<QUrl> &urls)
+{
+    QStringList paths;
+    for (const QUrl &url : urls)
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    return paths;
+}
+
+UploadBucket *UploadBucketSet::find(const QString &id)
+{
+    for (UploadBucket &bucket : m_buckets)
+        if (bucket.id == id)
+            return &bucket;
+    return nullptr;
+}
+
+QString UploadBucketSet::uniqueBucketName(const QString &name) const
+{
+    QStringList names;
+    names.reserve(m_buckets.size());
+    for (const UploadBucket &bucket : m_buckets)
+        names.append(bucket.name);
+    return Helpers::uniqueName(name, names);
+}
+
+QString UploadBucketSet::nextLocalId()
+{
+    return u"local_%1"_s.arg(m_nextLocalNumber++);
+}
