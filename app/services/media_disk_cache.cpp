@@ -139,7 +139,7 @@ int MediaDiskCache::count() const
     return int(m_entries.size());
 }
 
-void MediaDiskCache::removeLocked(const QString &file)
+void MediaDiskCache::removeLocked(QString file)
 {
     const auto it = m_entries.find(file);
     if (it == m_entries.end())

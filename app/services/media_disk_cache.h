@@ -40,7 +40,8 @@ private:
         qint64 size = 0;
     };
     [[nodiscard]] static QString fileName(const QString &key);
-    void removeLocked(const QString &file);
+    // By value: callers pass the name held by the entry this erases.
+    void removeLocked(QString file);
     void evictLocked();
 
     mutable QMutex m_mutex;

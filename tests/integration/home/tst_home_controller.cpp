@@ -608,9 +608,13 @@ private Q_SLOTS:
         // Only the uploading card was told, once when marked and once when cleared.
         QCOMPARE(cardsChanged.count(), 2);
 
-        // A closed dashboard no longer follows the engine.
+        // A closed dashboard no longer follows the engine. Another photo: the same one would end
+        // at once as a duplicate of the first.
         controller->onClose();
-        testing::awaitBlocking(engine.startUploads(goaId, {photo}));
+        image.fill(QColor::fromHsv((image.pixelColor(0, 0).hsvHue() + 180) % 360, 160, 200));
+        const QString second = m_dataDir.filePath(u"upload-2.jpg"_s);
+        QVERIFY(image.save(second, "JPEG", 88));
+        testing::awaitBlocking(engine.startUploads(goaId, {second}));
         QVERIFY(engine.isUploading());
         QVERIFY(uploadTargets(*controller).isEmpty());
         engine.cancelAll();
