@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -29,7 +30,9 @@ namespace {
 const QString kNewPhone = u"+919876500001"_s;
 const QString kName = u"Priya Nair"_s;
 
-/// Every message printed while the test runs, at any level, with its category.
+/// Every message printed while the test runs, at any level, with its category. Messages come
+/// from the QML loader and worker threads too.
+QMutex printedMutex;
 QList<std::pair<QString, QString>> printed;
 /// Categories of the debug and info messages among them.
 QStringList chattyCategories;
@@ -37,9 +40,12 @@ QtMessageHandler forward = nullptr;
 
 void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    printed.append({QString::fromLatin1(context.category), message});
-    if (type == QtDebugMsg || type == QtInfoMsg)
-        chattyCategories.append(QString::fromLatin1(context.category));
+    {
+        const QMutexLocker lock(&printedMutex);
+        printed.append({QString::fromLatin1(context.category), message});
+        if (type == QtDebugMsg || type == QtInfoMsg)
+            chattyCategories.append(QString::fromLatin1(context.category));
+    }
     if (type != QtDebugMsg)
         forward(type, context, message);
 }
@@ -154,19 +160,23 @@ private Q_SLOTS:
     void nothingPersonalWasPrinted()
     {
         QVERIFY2(!m_userId.isEmpty() && !m_code.isEmpty(), "the journey did not sign in");
+        printedMutex.lock();
+        const auto lines = printed;
+        const QStringList categories = chattyCategories;
+        printedMutex.unlock();
 #ifdef QT_NO_DEBUG_OUTPUT
         // Optimised builds compile the diagnostic lines out: ours print nothing below a warning.
-        for (const QString &category : std::as_const(chattyCategories)) {
+        for (const QString &category : categories) {
             QVERIFY2(!category.startsWith(u"lumivast."_s) && category != u"supabase"_s,
                      qPrintable(category));
         }
 #else
         // The capture works: the code step's own lines are there, in redacted form.
-        QVERIFY(printed.contains({u"lumivast.otp"_s, u"[OTP] OTP screen for: …01"_s}));
+        QVERIFY(lines.contains({u"lumivast.otp"_s, u"[OTP] OTP screen for: …01"_s}));
 #endif
         const QStringList secrets{kNewPhone, kNewPhone.mid(3), kName, m_userId, u"eyJ"_s};
         QStringList leaks;
-        for (const auto &[category, line] : std::as_const(printed)) {
+        for (const auto &[category, line] : lines) {
             for (const QString &secret : secrets) {
                 if (line.contains(secret))
                     leaks << line;
