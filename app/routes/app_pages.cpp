@@ -18,7 +18,7 @@ RoutePage mobileOnly(const QString &name, const char *notice)
 QList<RoutePage> buildRoutes()
 {
     // Later screens join at their place in this order:
-    //   "/invite" (before "/group-settings"), "/group-settings" (before "/selfie"),
+    //   "/group-settings" (before "/selfie"),
     //   "/upload-status" (before "/premium"), then after "/active-events": "/transactions",
     //   "/subscription-detail", "/upload-quality", "/watermark" (before "/credit-detail"),
     //   "/notifications", "/all-members".
@@ -29,6 +29,7 @@ QList<RoutePage> buildRoutes()
         {AppPages::kOtp, view("desktop/DesktopAuthView.qml"), true, {}},
         {AppPages::kHome, view("desktop/DesktopHomeView.qml"), false, {}},
         mobileOnly(AppPages::kQrScanner, "QR scanner is available on mobile"),
+        {AppPages::kInvite, view("group/InviteView.qml"), true, {}},
         mobileOnly(AppPages::kSelfie, "Selfie matching is available on mobile"),
         {AppPages::kProfile, view("desktop/DesktopProfileView.qml"), true, {}},
         {AppPages::kGroupDetail, view("group/GroupDetailView.qml"), true, {}},

@@ -27,6 +27,17 @@ FocusScope {
         anchors.left: parent.left
         anchors.right: parent.right
         title: frame.isLoading || frame.error !== "" ? "" : frame.groupName
+
+        AppBarIconButton {
+            objectName: "addPersonButton"
+            visible: frame.hasGroup && frame.error === ""
+            text: "Invite Members"
+            icon: "person_add"
+            action: () => Navigator.push(Routes.invite, {
+                        "groupId": frame.groupId,
+                        "inviteCode": frame.inviteCode
+                    })
+        }
     }
 
     ShimmerList {
