@@ -60,7 +60,7 @@ Item {
             const qr = findChild(page, "inviteQrCode");
             const link = Helpers.buildInviteUrl("11112222");
             compare(qr.text, link);
-            compare(InviteTest.pixelRatio(qr), InviteTest.requestedPixelRatio())
+            compare(InviteTest.pixelRatio(qr), InviteTest.requestedPixelRatio());
             // Whatever the scale, the symbol gets at least two device pixels per module.
             verify(qr.width * InviteTest.pixelRatio(qr) >= 2 * (qr.moduleCount + 8));
             compare(InviteTest.scanWindow(qr), [link], "ratio " + InviteTest.pixelRatio(qr));
