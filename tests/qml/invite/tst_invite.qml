@@ -186,10 +186,20 @@ Item {
             const invite = stack.currentItem;
             compare(findChild(invite, "inviteQrCode").text, Helpers.buildInviteUrl("11112222"));
 
-            // Back returns to the group page.
-            tryCompare(findChild(invite, "shareLinkButton").parent, "opacity", 1, 3000);
-            mouseClick(findChild(invite, "backButton"));
+            // Escape returns to the group page; a click opens the screen again, and its back
+            // button returns as well.
+            tryVerify(() => findChild(invite, "copyLinkButton").activeFocus);
+            keyClick(Qt.Key_Escape);
             tryCompare(Navigator, "currentRoute", Routes.groupDetail);
+            tryVerify(() => stack.currentItem === group && !stack.busy);
+            mouseClick(add);
+            tryCompare(Navigator, "currentRoute", Routes.invite);
+            tryVerify(() => stack.currentItem.routeName === Routes.invite && !stack.busy);
+            const again = stack.currentItem;
+            tryCompare(findChild(again, "shareLinkButton").parent, "opacity", 1, 3000);
+            mouseClick(findChild(again, "backButton"));
+            tryCompare(Navigator, "currentRoute", Routes.groupDetail);
+            compare(Navigator.depth, 1);
         }
 
         function test_noAddPersonButtonWhileTheGroupIsNotShown() {
