@@ -126,15 +126,19 @@ Item {
             const qr = findChild(page, "inviteQrCode");
             const link = Helpers.buildInviteUrl("87654321");
 
-            // What a screen reader hears.
-            compare(back.Accessible.name, "Back");
-            compare(copy.Accessible.role, Accessible.Button);
-            compare(copy.Accessible.name, "Copy Link");
-            compare(share.Accessible.role, Accessible.Button);
-            compare(share.Accessible.name, "Share Link");
-            compare(qr.Accessible.role, Accessible.Graphic);
-            verify(qr.Accessible.name.includes(link), qr.Accessible.name);
-            compare(findChild(page, "scanCaption").Accessible.name, "Scan QR");
+            // What a screen reader finds: everything it can focus or press has a name, the
+            // screen's own pieces are there, and the QR code reads out the link.
+            const elements = InviteTest.accessibleElements(page);
+            for (const element of elements) {
+                if (element.focusable || element.pressable)
+                    verify(element.name !== "", "an element of role " + element.role + " has no name");
+            }
+            const names = elements.map(element => element.name);
+            for (const name of ["Invite Members", "Back", "Copy Link", "Share Link", "Scan QR"])
+                verify(names.includes(name), name + " is missing");
+            const qrElement = elements.find(element => element.name.includes(link));
+            verify(qrElement !== undefined, "no element carries the link");
+            compare(qrElement.role, Accessible.Graphic);
 
             // The main action holds the keyboard first; Tab and Shift+Tab walk in reading order.
             tryVerify(() => copy.activeFocus);
@@ -144,12 +148,13 @@ Item {
             keyClick(Qt.Key_Tab, Qt.ShiftModifier);
             verify(back.activeFocus);
 
-            // Space on Share, and a screen reader's press on Copy.
+            // Space on Share, and a screen reader's activate command on Copy.
             share.forceActiveFocus();
             keyClick(Qt.Key_Space);
             compare(InviteTest.clipboardText(), "Join my group on Lumivast!\n" + link);
-            copy.Accessible.pressAction();
+            verify(InviteTest.pressAccessible(page, "Copy Link"));
             compare(InviteTest.clipboardText(), link);
+            compare(newestToast().message, "Link copied to clipboard");
         }
 
         function test_addPersonButtonOpensTheInviteForEveryAccessLevel_data() {

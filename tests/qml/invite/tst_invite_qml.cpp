@@ -7,6 +7,7 @@
 #include "qr_reader.h"
 #include "shown_toasts.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -60,6 +61,28 @@ public:
     }
     Q_INVOKABLE bool dismissToasts() { return testing::dismissAllToasts(); }
 
+    /// What a screen reader finds in the window: {role, name, focusable, pressable} of every
+    /// visible accessible element.
+    Q_INVOKABLE QVariantList accessibleElements(QQuickItem *item) const
+    {
+        QAccessible::setActive(true);
+        QVariantList elements;
+        collectAccessible(QAccessible::queryAccessibleInterface(item->window()), elements);
+        return elements;
+    }
+    /// A screen reader's activate command on the visible element named `name`; false when there
+    /// is none that can be pressed.
+    Q_INVOKABLE bool pressAccessible(QQuickItem *item, const QString &name) const
+    {
+        QAccessible::setActive(true);
+        QAccessibleInterface *found =
+            findAccessible(QAccessible::queryAccessibleInterface(item->window()), name);
+        if (!found || !found->actionInterface())
+            return false;
+        found->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        return true;
+    }
+
     /// The texts of the QR codes a reader finds in the window as it is drawn now.
     Q_INVOKABLE QStringList scanWindow(QQuickItem *item) const
     {
@@ -75,6 +98,35 @@ public:
         bool ok = false;
         const qreal factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
         return ok ? factor : 1.0;
+    }
+
+private:
+    static void collectAccessible(QAccessibleInterface *iface, QVariantList &out)
+    {
+        if (!iface || !iface->isValid() || iface->state().invisible)
+            return;
+        const QAccessibleActionInterface *actions = iface->actionInterface();
+        out.append(QVariantMap{
+            {u"role"_s, int(iface->role())},
+            {u"name"_s, iface->text(QAccessible::Name)},
+            {u"focusable"_s, bool(iface->state().focusable)},
+            {u"pressable"_s,
+             actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction())},
+        });
+        for (int i = 0; i < iface->childCount(); ++i)
+            collectAccessible(iface->child(i), out);
+    }
+    static QAccessibleInterface *findAccessible(QAccessibleInterface *iface, const QString &name)
+    {
+        if (!iface || !iface->isValid() || iface->state().invisible)
+            return nullptr;
+        if (iface->text(QAccessible::Name) == name)
+            return iface;
+        for (int i = 0; i < iface->childCount(); ++i) {
+            if (QAccessibleInterface *found = findAccessible(iface->child(i), name))
+                return found;
+        }
+        return nullptr;
     }
 };
 
