@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 /// The module matrix of a QR code (libqrencode, error correction level M), without the quiet

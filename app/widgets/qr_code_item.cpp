@@ -40,14 +40,14 @@ void QrCodeItem::paint(QPainter *painter)
     const qreal scale = toDevice.m11();
     if (scale <= 0)
         return;
-    const int widthPixels = int(std::floor(width() * scale));
-    const int heightPixels = int(std::floor(height() * scale));
-    const QrLayout layout = QrLayout::fit(m_matrix->size(), widthPixels, heightPixels);
-    if (layout.modulePixels == 0)
-        return;
     // Where the item's origin falls between device pixels, start on the next whole one.
     const qreal originX = std::ceil(toDevice.dx()) - toDevice.dx();
     const qreal originY = std::ceil(toDevice.dy()) - toDevice.dy();
+    const int widthPixels = int(std::floor(width() * scale - originX));
+    const int heightPixels = int(std::floor(height() * scale - originY));
+    const QrLayout layout = QrLayout::fit(m_matrix->size(), widthPixels, heightPixels);
+    if (layout.modulePixels == 0)
+        return;
     const int module = layout.modulePixels;
     const int first = QrMatrix::kQuietZone;
     const auto toItem = [scale](qreal devicePixels) { return devicePixels / scale; };

@@ -15,6 +15,22 @@ FocusScope {
         invite.copyInviteLink(code);
     }
 
+    // Scrolls a short window so that the piece of this screen holding the keyboard is in view.
+    function _reveal(item) {
+        if (!item)
+            return;
+        let inside = false;
+        for (let ancestor = item; ancestor && !inside; ancestor = ancestor.parent)
+            inside = ancestor === blocks;
+        if (!inside)
+            return;
+        const top = item.mapToItem(blocks, 0, 0).y;
+        if (top < page.contentY)
+            page.contentY = top;
+        else if (top + item.height > page.contentY + page.height)
+            page.contentY = Math.min(top + item.height, page.contentHeight) - page.height;
+    }
+
     InviteController {
         id: invite
     }
@@ -24,16 +40,28 @@ FocusScope {
     StackView.onActivated: copyButton.forceActiveFocus()
     Keys.onEscapePressed: Navigator.pop()
 
+    Connections {
+        target: view.Window.window
+        function onActiveFocusItemChanged() {
+            view._reveal(view.Window.activeFocusItem);
+        }
+    }
+
     DesktopContentWrapper {
         anchors.fill: parent
 
         Flickable {
             id: page
+            objectName: "invitePage"
             anchors.fill: parent
             contentWidth: width
             contentHeight: blocks.implicitHeight + AppSpacing.xl
             boundsBehavior: Flickable.StopAtBounds
             clip: true
+            // The column is laid out after the screen takes the keyboard, and the window can
+            // shrink later.
+            onContentHeightChanged: view._reveal(view.Window.activeFocusItem)
+            onHeightChanged: view._reveal(view.Window.activeFocusItem)
 
             Column {
                 id: blocks

@@ -20,6 +20,10 @@ Item {
 
         readonly property string goa: "a0000000-0000-4000-8000-000000000001"
 
+        function cleanup() {
+            scene.height = 800;
+        }
+
         function init() {
             InviteTest.dismissToasts();
             InviteTest.setClipboardText("before");
@@ -155,6 +159,30 @@ Item {
             verify(InviteTest.pressAccessible(page, "Copy Link"));
             compare(InviteTest.clipboardText(), link);
             compare(newestToast().message, "Link copied to clipboard");
+        }
+
+        function test_aShortWindowScrollsToWhatHoldsTheKeyboard() {
+            scene.height = 360;
+            const page = openInvite({
+                    "inviteCode": "87654321"
+                });
+            const viewport = findChild(page, "invitePage");
+            const inView = item => {
+                const top = item.mapToItem(viewport, 0, 0).y;
+                return top >= 0 && top + item.height <= viewport.height;
+            };
+            verify(viewport.contentHeight > viewport.height);
+            const copy = findChild(page, "copyLinkButton");
+            const share = findChild(page, "shareLinkButton");
+            const back = findChild(page, "backButton");
+            tryVerify(() => copy.activeFocus && inView(copy));
+            keyClick(Qt.Key_Tab);
+            verify(share.activeFocus);
+            tryVerify(() => inView(share));
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+            verify(back.activeFocus);
+            tryVerify(() => inView(back));
         }
 
         function test_addPersonButtonOpensTheInviteForEveryAccessLevel_data() {
