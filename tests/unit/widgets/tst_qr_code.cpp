@@ -15,15 +15,18 @@ namespace {
 
 const QString kDomain = u"lumivast.app"_s;
 
-/// The item painted the way its texture is: white first, the painter scaled by the ratio.
-QImage paintAt(QrCodeItem &item, QSizeF logicalSize, qreal ratio)
+/// The item painted the way its texture is: white first, the painter scaled by the ratio, the
+/// item's origin `shift` (in item units) from the picture's.
+QImage paintAt(QrCodeItem &item, QSizeF logicalSize, qreal ratio, QPointF shift = {})
 {
     item.setSize(logicalSize);
-    QImage image(int(std::ceil(logicalSize.width() * ratio)),
-                 int(std::ceil(logicalSize.height() * ratio)), QImage::Format_RGB32);
+    QImage image(int(std::ceil((logicalSize.width() + shift.x()) * ratio)) + 1,
+                 int(std::ceil((logicalSize.height() + shift.y()) * ratio)) + 1,
+                 QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
     QPainter painter(&image);
+    painter.translate(shift);
     item.paint(&painter);
     painter.end();
     image.setDevicePixelRatio(1);
@@ -88,6 +91,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QSizeF>("size");
         QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QPointF>("shift");
         const QList<std::pair<const char *, QString>> texts{
             {"invite", Helpers::buildInviteUrl(u"11112222"_s, kDomain)},
             {"empty code", Helpers::buildInviteUrl(QString(), kDomain)},
@@ -97,9 +101,14 @@ private Q_SLOTS:
             for (const QSizeF size : {QSizeF(224, 224), QSizeF(130, 130), QSizeF(301, 250)}) {
                 for (const qreal ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
                     QTest::addRow("%s %gx%g @%g", name, size.width(), size.height(), ratio)
-                        << text << size << ratio;
+                        << text << size << ratio << QPointF();
                 }
             }
+        }
+        // An item that starts between device pixels still draws on whole ones.
+        for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
+            QTest::addRow("invite shifted @%g", ratio)
+                << texts.first().second << QSizeF(224, 224) << ratio << QPointF(0.3, 0.7);
         }
     }
     void drawsEveryModuleOnWholeDevicePixelsAndScans()
@@ -107,6 +116,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QSizeF, size);
         QFETCH(qreal, ratio);
+        QFETCH(QPointF, shift);
         QrCodeItem item;
         item.setText(text);
         QVERIFY(item.valid());
@@ -114,10 +124,18 @@ private Q_SLOTS:
         QVERIFY(matrix.has_value());
         QCOMPARE(item.moduleCount(), matrix->size());
 
-        const QImage image = paintAt(item, size, ratio).convertToFormat(QImage::Format_RGB32);
-        const QrLayout layout = QrLayout::fit(matrix->size(), int(std::floor(size.width() * ratio)),
-                                              int(std::floor(size.height() * ratio)));
-        QVERIFY(layout.modulePixels >= 1);
+        const QImage image =
+            paintAt(item, size, ratio, shift).convertToFormat(QImage::Format_RGB32);
+        // The first whole device pixel at or after the item's origin, and the room from there.
+        const QPointF origin = shift * ratio;
+        const QPoint start(int(std::ceil(origin.x())), int(std::ceil(origin.y())));
+        const QrLayout fitted = QrLayout::fit(
+            matrix->size(), int(std::floor(size.width() * ratio - (start.x() - origin.x()))),
+            int(std::floor(size.height() * ratio - (start.y() - origin.y()))));
+        QVERIFY(fitted.modulePixels >= 1);
+        QrLayout layout = fitted;
+        layout.offsetX += start.x();
+        layout.offsetY += start.y();
         const int module = layout.modulePixels;
         const int quiet = QrMatrix::kQuietZone;
         const int symbolStart = quiet * module;
