@@ -230,6 +230,8 @@ Item {
             tryVerify(() => stack.currentItem.routeName === Routes.invite && !stack.busy);
             const again = stack.currentItem;
             tryCompare(findChild(again, "shareLinkButton").parent, "opacity", 1, 3000);
+            waitForRendering(again);
+            compare(InviteTest.scanWindow(again), [Helpers.buildInviteUrl("11112222")]);
             mouseClick(findChild(again, "backButton"));
             tryCompare(Navigator, "currentRoute", Routes.groupDetail);
             compare(Navigator.depth, 1);
