@@ -30,7 +30,7 @@ inline void prepare(const QString &dataDir)
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     ThemeAssets::loadFonts();
     AppInfo::instance().loadPackageInfo();
-    signin_support::initServices(dataDir);
+    testing::initLocalServices(dataDir);
     QVERIFY(signin_support::freshStart());
 }
 
