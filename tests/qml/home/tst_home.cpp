@@ -61,15 +61,7 @@ public:
         return Navigator::instance().requestedRouteNames();
     }
     /// The toasts on screen as {kind, title, message}, newest first.
-    Q_INVOKABLE QVariantList toasts() const
-    {
-        QVariantList result;
-        for (const testing::ShownToast &toast : testing::shownToasts())
-            result.append(QVariantMap{{QStringLiteral("kind"), toast.kind},
-                                      {QStringLiteral("title"), toast.title},
-                                      {QStringLiteral("message"), toast.message}});
-        return result;
-    }
+    Q_INVOKABLE QVariantList toasts() const { return testing::shownToastMaps(); }
     Q_INVOKABLE bool dismissToasts() { return testing::dismissAllToasts(); }
     /// Marks `groupId` as the group the upload engine works for, as the engine's stream would.
     Q_INVOKABLE void markUploading(GroupListModel *model, const QString &groupId)
