@@ -47,12 +47,9 @@ QCoro::Task<QList<GroupModel>> readPage(int page, QString query, supabase::Cance
 
 ActiveEventsController::ActiveEventsController(QObject *parent)
     : QObject(parent)
+    , m_search(this, [this](const QString &query) { performSearch(query).detach(); })
 {
     Controllers::add(this);
-    m_searchTimer.setSingleShot(true);
-    m_searchTimer.setInterval(kSearchDebounceMs);
-    connect(&m_searchTimer, &QTimer::timeout, this,
-            [this] { performSearch(m_searchQuery.trimmed()).detach(); });
 }
 
 void ActiveEventsController::onInit()
@@ -62,7 +59,7 @@ void ActiveEventsController::onInit()
 
 void ActiveEventsController::onClose()
 {
-    m_searchTimer.stop();
+    m_search.stop();
 }
 
 OwnedTask<> ActiveEventsController::fetchAllGroups()
@@ -117,16 +114,14 @@ OwnedTask<> ActiveEventsController::loadMore()
 
 void ActiveEventsController::onSearchChanged(const QString &text)
 {
-    m_searchQuery = text;
-    m_searchTimer.stop();
-    if (text.trimmed().isEmpty()) {
+    m_search.setText(text);
+    if (!m_search.isActive()) {
         resetSearchState();
         Q_EMIT changed();
         return;
     }
     m_isSearching = true;
     Q_EMIT changed();
-    m_searchTimer.start();
 }
 
 OwnedTask<> ActiveEventsController::performSearch(QString query)
@@ -137,12 +132,12 @@ OwnedTask<> ActiveEventsController::performSearch(QString query)
     try {
         auto reading = readPage(0, query, Lifetime::cancelToken(this));
         const QList<GroupModel> groups = co_await std::move(reading);
-        if (m_searchQuery.trimmed() == query) {
+        if (m_search.isCurrent(query)) {
             m_searchResults.setGroups(groups);
             m_searchHasMore = groups.size() >= kPageSize;
         }
     } catch (const std::exception &error) {
-        if (m_searchQuery.trimmed() == query) {
+        if (m_search.isCurrent(query)) {
             m_searchError = ErrorMapper::friendly(error);
             m_searchResults.setGroups({});
         }
@@ -157,14 +152,14 @@ OwnedTask<> ActiveEventsController::loadMoreSearch()
         co_return;
     m_isLoadingMoreSearch = true;
     Q_EMIT changed();
-    const QString query = m_searchQuery.trimmed();
+    const QString query = m_search.query();
     const int previousPage = m_searchPage;
     m_searchPage = previousPage + 1;
     try {
         auto reading = readPage(m_searchPage, query, Lifetime::cancelToken(this));
         const QList<GroupModel> groups = co_await std::move(reading);
         // Rows for a query the user has since changed belong to no list.
-        if (m_searchQuery.trimmed() == query) {
+        if (m_search.isCurrent(query)) {
             m_searchResults.append(groups);
             m_searchHasMore = groups.size() >= kPageSize;
         }
@@ -179,8 +174,7 @@ OwnedTask<> ActiveEventsController::loadMoreSearch()
 
 void ActiveEventsController::clearSearch()
 {
-    m_searchTimer.stop();
-    m_searchQuery.clear();
+    m_search.clear();
     resetSearchState();
     Q_EMIT changed();
 }
@@ -198,7 +192,7 @@ void ActiveEventsController::resetSearchState()
 OwnedTask<> ActiveEventsController::pullRefresh()
 {
     if (isSearchActive()) {
-        performSearch(m_searchQuery.trimmed()).detach();
+        performSearch(m_search.query()).detach();
         co_return;
     }
     auto fetching = fetchAllGroups();
@@ -207,14 +201,14 @@ OwnedTask<> ActiveEventsController::pullRefresh()
 
 OwnedTask<> ActiveEventsController::softRefresh()
 {
-    const QString query = m_searchQuery.trimmed();
+    const QString query = m_search.query();
     try {
         auto reading = readPage(0, query, Lifetime::cancelToken(this));
         const QList<GroupModel> groups = co_await std::move(reading);
         if (query.isEmpty()) {
             m_groups.setGroups(groups);
             m_hasMore = groups.size() >= kPageSize;
-        } else if (m_searchQuery.trimmed() == query) {
+        } else if (m_search.isCurrent(query)) {
             m_searchResults.setGroups(groups);
             m_searchHasMore = groups.size() >= kPageSize;
         }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "models/event_list_model.h"
+#include "utils/debounced_search.h"
 #include "utils/owned_task.h"
 
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
-#include <QTimer>
 
 /// The event list: the groups the signed-in user can see, newest update first, ten at a time,
 /// with its own paged name search.
@@ -29,7 +29,7 @@ class ActiveEventsController : public QObject
 
 public:
     static constexpr int kPageSize = 10;
-    static constexpr int kSearchDebounceMs = 400;
+    static constexpr int kSearchDebounceMs = DebouncedSearch::kDelayMs;
 
     explicit ActiveEventsController(QObject *parent = nullptr);
 
@@ -58,13 +58,13 @@ public:
     [[nodiscard]] const QString &error() const { return m_error; }
     [[nodiscard]] bool hasMore() const { return m_hasMore; }
     [[nodiscard]] int page() const { return m_page; }
-    [[nodiscard]] const QString &searchQuery() const { return m_searchQuery; }
+    [[nodiscard]] const QString &searchQuery() const { return m_search.text(); }
     [[nodiscard]] bool isSearching() const { return m_isSearching; }
     [[nodiscard]] bool isLoadingMoreSearch() const { return m_isLoadingMoreSearch; }
     [[nodiscard]] const QString &searchError() const { return m_searchError; }
     [[nodiscard]] bool searchHasMore() const { return m_searchHasMore; }
     [[nodiscard]] int searchPage() const { return m_searchPage; }
-    [[nodiscard]] bool isSearchActive() const { return !m_searchQuery.trimmed().isEmpty(); }
+    [[nodiscard]] bool isSearchActive() const { return m_search.isActive(); }
 
 Q_SIGNALS:
     void changed();
@@ -79,11 +79,10 @@ private:
     QString m_error;
     bool m_hasMore = true;
     int m_page = 0;
-    QString m_searchQuery;
+    DebouncedSearch m_search;
     bool m_isSearching = false;
     bool m_isLoadingMoreSearch = false;
     QString m_searchError;
     bool m_searchHasMore = true;
     int m_searchPage = 0;
-    QTimer m_searchTimer;
 };

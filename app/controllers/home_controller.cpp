@@ -64,13 +64,10 @@ bool dismissTopmostPopup(QQuickWindow *window)
 
 HomeController::HomeController(QObject *parent)
     : QObject(parent)
+    , m_search(this, [this](const QString &query) { performSearch(query).detach(); })
 {
     // Code that changes groups elsewhere reloads the open dashboard through the registry.
     Controllers::add(this);
-    m_searchTimer.setSingleShot(true);
-    m_searchTimer.setInterval(kSearchDebounceMs);
-    connect(&m_searchTimer, &QTimer::timeout, this,
-            [this] { performSearch(m_searchQuery.trimmed()).detach(); });
 }
 
 void HomeController::onInit()
@@ -84,7 +81,7 @@ void HomeController::onInit()
 
 void HomeController::onClose()
 {
-    m_searchTimer.stop();
+    m_search.stop();
     disconnect(m_linkSubscription);
     disconnect(m_uploadSubscription);
     m_uploads = nullptr;
@@ -221,12 +218,9 @@ OwnedTask<> HomeController::fetchPlanSummary()
 
 void HomeController::onSearchChanged(const QString &text)
 {
-    m_searchQuery = text;
-    m_searchTimer.stop();
-    if (text.trimmed().isEmpty())
+    m_search.setText(text);
+    if (!m_search.isActive())
         m_searchResults.clear();
-    else
-        m_searchTimer.start();
     showListedGroups();
     Q_EMIT changed();
 }
@@ -250,7 +244,7 @@ OwnedTask<> HomeController::performSearch(QString query)
     }
     if (failed) {
         m_searchResults.clear();
-    } else if (m_searchQuery.trimmed() == query) {
+    } else if (m_search.isCurrent(query)) {
         m_searchResults = std::move(results);
     }
     showListedGroups();

@@ -4,6 +4,7 @@
 #include "models/group_model.h"
 #include "models/upload_item_model.h"
 #include "models/user_plan_model.h"
+#include "utils/debounced_search.h"
 #include "utils/owned_task.h"
 
 #include <QList>
@@ -12,7 +13,6 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QString>
-#include <QTimer>
 
 #include <optional>
 
@@ -37,7 +37,7 @@ class HomeController : public QObject
     Q_PROPERTY(int creditsRemaining READ creditsRemaining NOTIFY changed)
 
 public:
-    static constexpr int kSearchDebounceMs = 400;
+    static constexpr int kSearchDebounceMs = DebouncedSearch::kDelayMs;
     /// Lets the first screen settle before a join from a link starts.
     static constexpr int kJoinSettleMs = 1000;
 
@@ -79,9 +79,9 @@ public:
     [[nodiscard]] const std::optional<UserPlanModel> &planSummary() const { return m_planSummary; }
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
     [[nodiscard]] const QString &error() const { return m_error; }
-    [[nodiscard]] const QString &searchQuery() const { return m_searchQuery; }
+    [[nodiscard]] const QString &searchQuery() const { return m_search.text(); }
     /// A search is shown while the trimmed query is non-empty.
-    [[nodiscard]] bool isSearchActive() const { return !m_searchQuery.trimmed().isEmpty(); }
+    [[nodiscard]] bool isSearchActive() const { return m_search.isActive(); }
     [[nodiscard]] bool isJoiningFromLink() const { return m_isJoiningFromLink; }
     /// Photos over all groups, also while a search narrows the grid.
     [[nodiscard]] int totalPhotos() const;
@@ -116,8 +116,7 @@ private:
     std::optional<UserPlanModel> m_planSummary;
     bool m_isLoading = false;
     QString m_error;
-    QString m_searchQuery;
-    QTimer m_searchTimer;
+    DebouncedSearch m_search;
     bool m_isJoiningFromLink = false;
     QMetaObject::Connection m_linkSubscription;
     QPointer<UploadService> m_uploads;

@@ -5,27 +5,17 @@
 using namespace Qt::Literals::StringLiterals;
 
 EventListModel::EventListModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : RecordListModel(parent)
 {}
 
 void EventListModel::setGroups(QList<GroupModel> groups)
 {
-    const int before = count();
-    beginResetModel();
-    m_groups = std::move(groups);
-    endResetModel();
-    if (before != count())
-        Q_EMIT countChanged();
+    replaceRecords(m_groups, std::move(groups));
 }
 
 void EventListModel::append(const QList<GroupModel> &groups)
 {
-    if (groups.isEmpty())
-        return;
-    beginInsertRows({}, count(), count() + int(groups.size()) - 1);
-    m_groups.append(groups);
-    endInsertRows();
-    Q_EMIT countChanged();
+    appendRecords(m_groups, groups);
 }
 
 QString EventListModel::compactCount(qint64 count)
@@ -45,14 +35,15 @@ QString EventListModel::compactCount(qint64 count)
 
 int EventListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : count();
+    return parent.isValid() ? 0 : int(m_groups.size());
 }
 
 QVariant EventListModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    const GroupModel *row = recordAt(m_groups, index);
+    if (!row)
         return {};
-    const GroupModel &group = m_groups.at(index.row());
+    const GroupModel &group = *row;
     switch (role) {
     case GroupIdRole:
         return group.groupId();

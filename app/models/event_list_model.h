@@ -1,18 +1,17 @@
 #pragma once
 
 #include "models/group_model.h"
+#include "models/record_list_model.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QQmlEngine>
 
 /// The groups of the event list, with the counts already in their short form.
-class EventListModel : public QAbstractListModel
+class EventListModel : public RecordListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by a screen's controller")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role
@@ -28,7 +27,6 @@ public:
     explicit EventListModel(QObject *parent = nullptr);
 
     [[nodiscard]] const QList<GroupModel> &groups() const { return m_groups; }
-    [[nodiscard]] int count() const { return int(m_groups.size()); }
 
     void setGroups(QList<GroupModel> groups);
     void append(const QList<GroupModel> &groups);
@@ -39,9 +37,6 @@ public:
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
 
 private:
     QList<GroupModel> m_groups;

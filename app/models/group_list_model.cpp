@@ -7,18 +7,12 @@
 using namespace Qt::Literals::StringLiterals;
 
 GroupListModel::GroupListModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : RecordListModel(parent)
 {}
 
 void GroupListModel::setGroups(const QList<GroupModel> &groups, const QString &userId)
 {
-    const bool countChanges = groups.size() != m_groups.size();
-    beginResetModel();
-    m_groups = groups;
-    m_userId = userId;
-    endResetModel();
-    if (countChanges)
-        Q_EMIT countChanged();
+    replaceRecords(m_groups, groups, [&] { m_userId = userId; });
 }
 
 int GroupListModel::rowCount(const QModelIndex &parent) const
@@ -28,9 +22,10 @@ int GroupListModel::rowCount(const QModelIndex &parent) const
 
 QVariant GroupListModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    const GroupModel *row = recordAt(m_groups, index);
+    if (!row)
         return {};
-    const GroupModel &group = m_groups.at(index.row());
+    const GroupModel &group = *row;
     const auto isTarget = [this](const GroupModel &g) {
         return !m_uploadTarget.isEmpty() && g.groupId() == m_uploadTarget;
     };

@@ -1,20 +1,19 @@
 #pragma once
 
 #include "models/group_model.h"
+#include "models/record_list_model.h"
 
-#include <QAbstractListModel>
 #include <QDateTime>
 #include <QList>
 #include <QQmlEngine>
 
 /// The groups a dashboard grid shows, one card per group, with the card's texts made here so
 /// they read the same everywhere and can be checked without rendering.
-class GroupListModel : public QAbstractListModel
+class GroupListModel : public RecordListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by its screen's controller")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role
@@ -41,7 +40,6 @@ public:
     void setUploadTarget(const QString &groupId);
     [[nodiscard]] const QString &uploadTarget() const { return m_uploadTarget; }
     [[nodiscard]] const QList<GroupModel> &groups() const { return m_groups; }
-    [[nodiscard]] int count() const { return int(m_groups.size()); }
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
@@ -54,9 +52,6 @@ public:
     /// What a screen reader says for a card: name, visibility, date and counts, and whether
     /// photos are being uploaded to it.
     [[nodiscard]] static QString accessibleSummary(const GroupModel &group, bool isUploadTarget);
-
-Q_SIGNALS:
-    void countChanged();
 
 private:
     QList<GroupModel> m_groups;

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 #include <QTest>
+#include <QVariantList>
+#include <QVariantMap>
 
 namespace testing {
 
@@ -30,6 +32,17 @@ inline QList<ShownToast> shownToasts()
                        model.data(index, AppToast::TitleRole).toString(),
                        model.data(index, AppToast::MessageRole).toString()});
     }
+    return result;
+}
+
+/// The same as maps {kind, title, message}, for a QML test to read.
+inline QVariantList shownToastMaps()
+{
+    QVariantList result;
+    for (const ShownToast &toast : shownToasts())
+        result.append(QVariantMap{{QStringLiteral("kind"), toast.kind},
+                                  {QStringLiteral("title"), toast.title},
+                                  {QStringLiteral("message"), toast.message}});
     return result;
 }
 

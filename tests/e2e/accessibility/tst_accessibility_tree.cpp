@@ -3,21 +3,12 @@
 // needs are there under their names, and its activate command works on them. The journey moves
 // on through the accessibility interfaces themselves (press, toggle, set focus), as an assistive
 // technology would, with typed text as the only keyboard input.
-#include "signin_support.h"
+#include "journey_support.h"
 
 #include "controllers/splash_controller.h"
-#include "main/app_info.h"
-#include "main/app_runtime.h"
-#include "routes/app_pages.h"
-#include "theme/theme_assets.h"
 #include "utils/app_toast.h"
 
 #include <QAccessible>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickView>
-#include <QTest>
 
 #include <algorithm>
 #include <memory>
@@ -95,23 +86,13 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_data.isValid());
-        QQuickStyle::setStyle(u"Basic"_s);
-        ThemeAssets::loadFonts();
-        AppInfo::instance().loadPackageInfo();
-        signin_support::initServices(m_data.path());
-        QVERIFY(signin_support::freshStart());
-
+        journey::prepare(m_data.path());
+        if (QTest::currentTestFailed())
+            return;
         m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(u"qrc:/"_s);
-        AppRuntime::set(m_view->engine(), m_view.get(), nullptr, {});
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 800);
-        m_view->setSource(QUrl(u"qrc:/Lumivast/main/LumivastApp.qml"_s));
-        QCOMPARE(m_view->status(), QQuickView::Ready);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kWelcome,
-                                  20000);
+        journey::launch(*m_view);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(m_view->rootObject()->findChild<QQuickItem *>(u"sendButton"_s));
     }
 
@@ -362,11 +343,7 @@ private:
         return act(nodes, role, name, QAccessibleActionInterface::setFocusAction());
     }
 
-    void typeText(const QString &text) const
-    {
-        for (const QChar c : text)
-            QTest::keyClick(m_view.get(), c.toLatin1());
-    }
+    void typeText(const QString &text) const { journey::typeText(*m_view, text); }
 
     QQuickItem *phoneField() const
     {

@@ -4,20 +4,7 @@
 // With LUMIVAST_SCREENSHOT_DIR set, the window is saved on the dashboard. CTest runs it with the
 // software renderer, which draws no masks (the pictures stay blank); run the program under
 // xvfb-run with QT_QPA_PLATFORM=xcb to see them.
-#include "signin_support.h"
-
-#include "main/app_info.h"
-#include "main/app_runtime.h"
-#include "routes/app_pages.h"
-#include "services/media_image_provider.h"
-#include "theme/theme_assets.h"
-
-#include <QDir>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickView>
-#include <QTest>
+#include "journey_support.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,48 +22,33 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_data.isValid());
-        QQuickStyle::setStyle(u"Basic"_s);
-        ThemeAssets::loadFonts();
-        AppInfo::instance().loadPackageInfo();
-        signin_support::initServices(m_data.path());
-        QVERIFY(signin_support::freshStart());
+        journey::prepare(m_data.path());
     }
 
     void namedUserLandsOnTheDashboard()
     {
         QQuickView view;
-        view.engine()->addImportPath(u"qrc:/"_s);
-        AppRuntime::set(view.engine(), &view, nullptr, {});
-        MediaImageProvider::install(view.engine());
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(1280, 800);
-        view.setSource(QUrl(u"qrc:/Lumivast/main/LumivastApp.qml"_s));
-        QCOMPARE(view.status(), QQuickView::Ready);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
-
-        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kWelcome,
-                                  20000);
+        journey::launch(view, {.mediaImages = true, .activate = true});
+        if (QTest::currentTestFailed())
+            return;
         QQuickItem *root = view.rootObject();
         QTRY_VERIFY(root->findChild<QQuickItem *>(u"phoneInput"_s));
 
         // Pick the United States in the country list, then type the number.
-        click(view, root->findChild<QQuickItem *>(u"countryButton"_s));
+        journey::click(view, root->findChild<QQuickItem *>(u"countryButton"_s));
         QObject *picker =
             root->findChild<QQuickItem *>(u"phoneField"_s)->property("picker").value<QObject *>();
         QTRY_VERIFY(picker->property("opened").toBool());
-        typeText(view, u"united states"_s);
+        journey::typeText(view, u"united states"_s);
         QTRY_COMPARE(picker->property("list").value<QObject *>()->property("count").toInt(), 1);
         QTest::keyClick(&view, Qt::Key_Down);
         QTest::keyClick(&view, Qt::Key_Return);
         QTRY_VERIFY(!picker->property("visible").toBool());
         QCOMPARE(root->findChild<QQuickItem *>(u"dialCode"_s)->property("text"), QVariant(u"+1"_s));
-        click(view, root->findChild<QQuickItem *>(u"phoneInput"_s));
-        typeText(view, kAsha.mid(2));
-        click(view, root->findChild<QQuickItem *>(u"termsCheckbox"_s));
-        click(view, root->findChild<QQuickItem *>(u"sendButton"_s));
+        journey::click(view, root->findChild<QQuickItem *>(u"phoneInput"_s));
+        journey::typeText(view, kAsha.mid(2));
+        journey::click(view, root->findChild<QQuickItem *>(u"termsCheckbox"_s));
+        journey::click(view, root->findChild<QQuickItem *>(u"sendButton"_s));
 
         QQuickItem *otpInput = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -86,8 +58,8 @@ private Q_SLOTS:
         QTRY_COMPARE(root->findChild<QQuickItem *>(u"countdownText"_s)->property("text"),
                      QVariant(u"Resend in 01:00"_s));
         QTest::qWait(600); // the step's fade-in
-        click(view, otpInput);
-        typeText(view, code);
+        journey::click(view, otpInput);
+        journey::typeText(view, code);
 
         // A named user goes straight home, and home is the dashboard, not "/notfound".
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kHome, 15000);
@@ -115,7 +87,7 @@ private Q_SLOTS:
         QVERIFY(entry);
         QVERIFY(entry->property("selected").toBool());
         QTest::qWait(600);
-        screenshot(view, u"home-dashboard"_s);
+        journey::screenshot(view, u"home-dashboard"_s);
     }
 
 private:
@@ -151,28 +123,6 @@ private:
             return picture ? picture->property("status").toInt() : -1;
         }
         return -2;
-    }
-
-    static void click(QQuickView &view, QQuickItem *item)
-    {
-        QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
-    }
-
-    static void typeText(QQuickView &view, const QString &text)
-    {
-        for (const QChar c : text)
-            QTest::keyClick(&view, c.toLatin1());
-    }
-
-    static void screenshot(QQuickView &view, const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("LUMIVAST_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QVERIFY(view.grabWindow().save(QDir(dir).filePath(name + u".png"_s)));
     }
 
     QTemporaryDir m_data;

@@ -1,19 +1,9 @@
 // A new user signs in with the keyboard alone through the real root object: Tab, Shift+Tab,
 // Enter, Space, Down and typed text, never the mouse. Each move checks where the keyboard landed,
 // so a control that Tab skips, that shows no focus ring or that ignores its keys fails here.
-#include "signin_support.h"
+#include "journey_support.h"
 
-#include "main/app_info.h"
-#include "main/app_runtime.h"
 #include "models/user_model.h"
-#include "routes/app_pages.h"
-#include "theme/theme_assets.h"
-
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickView>
-#include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -31,30 +21,16 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_data.isValid());
-        QQuickStyle::setStyle(u"Basic"_s);
-        ThemeAssets::loadFonts();
-        AppInfo::instance().loadPackageInfo();
-        signin_support::initServices(m_data.path());
-        QVERIFY(signin_support::freshStart());
+        journey::prepare(m_data.path());
     }
 
     void newUserSignsInWithTheKeyboardOnly()
     {
-        QQuickView view;
-        view.engine()->addImportPath(u"qrc:/"_s);
-        AppRuntime::set(view.engine(), &view, nullptr, {});
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(1280, 800);
-        view.setSource(QUrl(u"qrc:/Lumivast/main/LumivastApp.qml"_s));
-        QCOMPARE(view.status(), QQuickView::Ready);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
-
         // The phone step opens with the keyboard in the number field.
-        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kWelcome,
-                                  20000);
+        QQuickView view;
+        journey::launch(view, {.activate = true});
+        if (QTest::currentTestFailed())
+            return;
         QTRY_COMPARE(focusName(view), u"phoneInput"_s);
         QObject *controller = nullptr;
         QTRY_VERIFY((controller = phoneStepController(view)) &&
@@ -71,7 +47,7 @@ private Q_SLOTS:
                               .value<QObject *>();
         QTRY_VERIFY(picker->property("opened").toBool());
         QTRY_COMPARE(focusName(view), u"countrySearch"_s);
-        typeText(view, u"united states"_s);
+        journey::typeText(view, u"united states"_s);
         QTRY_COMPARE(picker->property("list").value<QObject *>()->property("count").toInt(), 1);
         key(view, Qt::Key_Down);
         QCOMPARE(view.activeFocusItem()->property("isoCode").toString(), u"US"_s);
@@ -83,7 +59,7 @@ private Q_SLOTS:
 
         // The keyboard is back in the number field.
         QTRY_COMPARE(focusName(view), u"phoneInput"_s);
-        typeText(view, kNewPhone.mid(2));
+        journey::typeText(view, kNewPhone.mid(2));
         QCOMPARE(controller->property("fullPhone").toString(), kNewPhone);
 
         // Consent with Space; Tab passes both legal links on the way to the button.
@@ -105,7 +81,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(focusName(view), u"otpTextInput"_s, 10000);
         const QString code = devserver::otp(kNewPhone);
         QCOMPARE(code.size(), 6);
-        typeText(view, code);
+        journey::typeText(view, code);
 
         // The first-profile dialog opens with the keyboard in its name field.
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kProfile,
@@ -124,7 +100,7 @@ private Q_SLOTS:
         QTRY_COMPARE(dialog->findChild<QQuickItem *>(u"nameError"_s)->property("text"),
                      QVariant(u"Name is required"_s));
 
-        typeText(view, u"Priya Nair"_s);
+        journey::typeText(view, u"Priya Nair"_s);
         key(view, Qt::Key_Tab);
         QCOMPARE(focusName(view), u"saveButton"_s);
         QVERIFY(ringShown(view.activeFocusItem()));
@@ -157,12 +133,6 @@ private:
     }
 
     static void key(QQuickView &view, Qt::Key key) { QTest::keyClick(&view, key); }
-
-    static void typeText(QQuickView &view, const QString &text)
-    {
-        for (const QChar c : text)
-            QTest::keyClick(&view, c.toLatin1());
-    }
 
     QTemporaryDir m_data;
 };

@@ -6,22 +6,12 @@
 //
 // With LUMIVAST_SCREENSHOT_DIR set, the window is saved at the phone step, the code step and the
 // setup dialog (run under xvfb-run to see real rendering).
-#include "signin_support.h"
+#include "journey_support.h"
 
-#include "main/app_info.h"
-#include "main/app_runtime.h"
 #include "models/user_model.h"
-#include "routes/app_pages.h"
-#include "theme/theme_assets.h"
 
-#include <QDir>
 #include <QLoggingCategory>
 #include <QMutex>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickView>
-#include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -62,41 +52,29 @@ private Q_SLOTS:
         QVERIFY(m_data.isValid());
         QLoggingCategory::setFilterRules(u"*.debug=true"_s);
         forward = qInstallMessageHandler(capture);
-        QQuickStyle::setStyle(u"Basic"_s);
-        ThemeAssets::loadFonts();
-        AppInfo::instance().loadPackageInfo();
-        signin_support::initServices(m_data.path());
-        QVERIFY(signin_support::freshStart());
+        journey::prepare(m_data.path());
     }
 
     void newUserSignsInAndSavesName()
     {
-        QQuickView view;
-        view.engine()->addImportPath(u"qrc:/"_s);
-        AppRuntime::set(view.engine(), &view, nullptr, {});
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(1280, 800);
-        view.setSource(QUrl(u"qrc:/Lumivast/main/LumivastApp.qml"_s));
-        QCOMPARE(view.status(), QQuickView::Ready);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-
         // The splash finds nobody signed in.
-        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kWelcome,
-                                  20000);
+        QQuickView view;
+        journey::launch(view);
+        if (QTest::currentTestFailed())
+            return;
         QQuickItem *root = view.rootObject();
         QQuickItem *input = nullptr;
         QTRY_VERIFY((input = root->findChild<QQuickItem *>(u"phoneInput"_s)) != nullptr);
         QTRY_COMPARE(root->findChild<QQuickItem *>(u"dialCode"_s)->property("text").toString(),
                      u"+91"_s);
 
-        click(view, input);
-        typeText(view, kNewPhone.mid(3));
+        journey::click(view, input);
+        journey::typeText(view, kNewPhone.mid(3));
         QCOMPARE(input->property("text").toString(), kNewPhone.mid(3));
-        click(view, root->findChild<QQuickItem *>(u"termsCheckbox"_s));
+        journey::click(view, root->findChild<QQuickItem *>(u"termsCheckbox"_s));
         settle();
-        screenshot(view, u"phone-step"_s);
-        click(view, root->findChild<QQuickItem *>(u"sendButton"_s));
+        journey::screenshot(view, u"phone-step"_s);
+        journey::click(view, root->findChild<QQuickItem *>(u"sendButton"_s));
 
         QQuickItem *otpInput = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -107,10 +85,10 @@ private Q_SLOTS:
         QTRY_COMPARE(root->findChild<QQuickItem *>(u"countdownText"_s)->property("text"),
                      QVariant(u"Resend in 01:00"_s));
         settle();
-        screenshot(view, u"code-step"_s);
+        journey::screenshot(view, u"code-step"_s);
 
-        click(view, otpInput);
-        typeText(view, code); // the sixth digit verifies
+        journey::click(view, otpInput);
+        journey::typeText(view, code); // the sixth digit verifies
 
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kProfile,
                                   15000);
@@ -132,17 +110,17 @@ private Q_SLOTS:
         QVERIFY(dialog->property("opened").toBool());
 
         // An empty name is refused by the check, with its message.
-        click(view, dialog->findChild<QQuickItem *>(u"saveButton"_s));
+        journey::click(view, dialog->findChild<QQuickItem *>(u"saveButton"_s));
         QTRY_COMPARE(dialog->findChild<QQuickItem *>(u"nameError"_s)->property("text"),
                      QVariant(u"Name is required"_s));
         QCOMPARE(Navigator::instance().requestedRoute(), AppPages::kProfile);
 
-        click(view, nameField);
-        typeText(view, kName);
+        journey::click(view, nameField);
+        journey::typeText(view, kName);
         QTRY_VERIFY(!dialog->findChild<QQuickItem *>(u"nameError"_s)->isVisible());
         settle();
-        screenshot(view, u"setup-dialog"_s);
-        click(view, dialog->findChild<QQuickItem *>(u"saveButton"_s));
+        journey::screenshot(view, u"setup-dialog"_s);
+        journey::click(view, dialog->findChild<QQuickItem *>(u"saveButton"_s));
 
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kHome, 10000);
         const auto cached = StorageService::getUserData();
@@ -189,32 +167,10 @@ private Q_SLOTS:
     }
 
 private:
-    static void click(QQuickView &view, QQuickItem *item)
-    {
-        QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
-    }
-
-    static void typeText(QQuickView &view, const QString &text)
-    {
-        for (const QChar c : text)
-            QTest::keyClick(&view, c.toLatin1());
-    }
-
     /// Lets transitions finish before a picture is taken.
     static void settle()
     {
         QTest::qWait(600);
-    }
-
-    static void screenshot(QQuickView &view, const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("LUMIVAST_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QVERIFY(view.grabWindow().save(QDir(dir).filePath(name + u".png"_s)));
     }
 
     QTemporaryDir m_data;

@@ -54,7 +54,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_data.isValid());
-        signin_support::initServices(m_data.path());
+        testing::initLocalServices(m_data.path());
     }
 
     void init() { QVERIFY(signin_support::freshStart()); }

@@ -1,15 +1,11 @@
-#include "config/app_settings.h"
 #include "main/app_runtime.h"
 #include "models/group_list_model.h"
 #include "routes/navigator.h"
 #include "services/deep_link_service.h"
 #include "services/media_image_provider.h"
-#include "services/storage_service.h"
-#include "services/supabase_service.h"
 #include "theme/theme_assets.h"
 
-#include "await_blocking.h"
-#include "devserver_client.h"
+#include "local_session.h"
 #include "shown_toasts.h"
 
 #include <QAccessible>
@@ -39,14 +35,10 @@ public:
         auto &backend = SupabaseService::instance();
         if (backend.isLoggedIn())
             testing::awaitBlocking(backend.signOut());
-        auto &auth = backend.client().auth();
-        testing::awaitBlocking(auth.signInWithOtp(phone));
-        const QString code = devserver::otp(phone);
-        if (code.isEmpty())
+        if (!testing::signInWithSentCode(phone))
             return false;
-        testing::awaitBlocking(auth.verifyOtp(phone, code));
         Navigator::instance().replaceAll(QStringLiteral("/home"));
-        return backend.isLoggedIn();
+        return true;
     }
     /// The next `count` group reads answer with `fault` (status, delay_ms, drop…).
     Q_INVOKABLE bool failGroupReads(const QVariantMap &fault, int count)
@@ -69,15 +61,7 @@ public:
         return Navigator::instance().requestedRouteNames();
     }
     /// The toasts on screen as {kind, title, message}, newest first.
-    Q_INVOKABLE QVariantList toasts() const
-    {
-        QVariantList result;
-        for (const testing::ShownToast &toast : testing::shownToasts())
-            result.append(QVariantMap{{QStringLiteral("kind"), toast.kind},
-                                      {QStringLiteral("title"), toast.title},
-                                      {QStringLiteral("message"), toast.message}});
-        return result;
-    }
+    Q_INVOKABLE QVariantList toasts() const { return testing::shownToastMaps(); }
     Q_INVOKABLE bool dismissToasts() { return testing::dismissAllToasts(); }
     /// Marks `groupId` as the group the upload engine works for, as the engine's stream would.
     Q_INVOKABLE void markUploading(GroupListModel *model, const QString &groupId)
@@ -105,12 +89,7 @@ public Q_SLOTS:
     {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         ThemeAssets::loadFonts();
-        StorageService::init(m_dataDir.path());
-        supabase::ClientOptions options;
-        options.url = QUrl(AppSettings::instance().backendUrl());
-        options.anonKey = AppSettings::instance().anonKey();
-        options.autoRefreshToken = false;
-        testing::awaitBlocking(SupabaseService::instance().initialize(std::move(options)));
+        testing::initLocalServices(m_dataDir.path());
         AppRuntime::setLaterArgumentsWatch([this](AppRuntime::ArgumentsReceiver receiver) {
             m_support.deliver = std::move(receiver);
         });

@@ -51,15 +51,7 @@ public:
         AppInfo::instance().setPackageInfo(version, build);
     }
     /// The toasts on screen as {kind, title, message}, newest first.
-    Q_INVOKABLE QVariantList toasts() const
-    {
-        QVariantList result;
-        for (const testing::ShownToast &toast : testing::shownToasts())
-            result.append(QVariantMap{{QStringLiteral("kind"), toast.kind},
-                                      {QStringLiteral("title"), toast.title},
-                                      {QStringLiteral("message"), toast.message}});
-        return result;
-    }
+    Q_INVOKABLE QVariantList toasts() const { return testing::shownToastMaps(); }
     /// Closes every toast; false when they did not all go.
     Q_INVOKABLE bool dismissToasts() { return testing::dismissAllToasts(); }
 };

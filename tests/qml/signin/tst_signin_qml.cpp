@@ -48,7 +48,7 @@ public Q_SLOTS:
     {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         ThemeAssets::loadFonts();
-        signin_support::initServices(m_data.path());
+        testing::initLocalServices(m_data.path());
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
