@@ -7,6 +7,7 @@
 #include "services/group_photos.h"
 #include "services/storage_service.h"
 #include "services/supabase_service.h"
+#include "services/upload_service.h"
 #include "utils/app_exception.h"
 #include "utils/app_toast.h"
 #include "utils/error_mapper.h"
@@ -30,6 +31,13 @@ QString errorText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+supabase::QueryBuilder groupQuery(const QString &groupId, const supabase::CancelToken &cancel)
+{
+    auto query = SupabaseService::instance().from(u"groups"_s, u"*, group_folders(*)"_s);
+    query.eq(u"group_id"_s, groupId).cancelWith(cancel);
+    return query;
+}
+
 } // namespace
 
 ClusterController::ClusterController(QObject *parent)
@@ -45,12 +53,78 @@ ClusterController::ClusterController(QObject *parent)
                    {GroupSection::folders, false},
                    {GroupSection::hiddenPhotos, true},
                    {GroupSection::deletedPhotos, true}};
+    m_uploadReloadTimer.setSingleShot(true);
+    m_uploadReloadTimer.setInterval(kUploadReloadDelayMs);
+    connect(&m_uploadReloadTimer, &QTimer::timeout, this,
+            [this] { reloadAfterUploads().detach(); });
 }
 
 void ClusterController::onInit(const QVariantMap &routeArguments)
 {
     m_groupId = routeArguments.value(u"groupId"_s).toString();
     fetchAll().detach();
+    watchUploads(UploadService::instance());
+}
+
+void ClusterController::onClose()
+{
+    disconnect(m_uploadSubscription);
+    m_uploads = nullptr;
+    m_uploadReloadTimer.stop();
+}
+
+void ClusterController::watchUploads(UploadService &engine)
+{
+    disconnect(m_uploadSubscription);
+    m_uploads = &engine;
+    m_completedUploads.clear();
+    noteCompletedUploads(); // what completed before the page opened is in its first load
+    m_uploadSubscription =
+        connect(&engine, &UploadService::statusStream, this, &ClusterController::onUploadEvent);
+    Q_EMIT uploadProgressChanged();
+}
+
+bool ClusterController::isUploading() const
+{
+    return m_uploads && m_uploads->isUploading();
+}
+
+bool ClusterController::noteCompletedUploads()
+{
+    bool added = false;
+    for (const UploadItemModel &item : m_uploads->getItemsForGroup(m_groupId)) {
+        if (item.status == u"completed"_s && !m_completedUploads.contains(item.id)) {
+            m_completedUploads.insert(item.id);
+            added = true;
+        }
+    }
+    return added;
+}
+
+void ClusterController::onUploadEvent()
+{
+    if (!m_uploads)
+        return;
+    Q_EMIT uploadProgressChanged();
+    // Progress events change nothing the sections show; a completed photo does.
+    if (noteCompletedUploads())
+        m_uploadReloadTimer.start();
+}
+
+OwnedTask<> ClusterController::reloadAfterUploads()
+{
+    qCDebug(lcCluster).noquote() << u"[Cluster] uploads completed, reloading sections"_s;
+    try {
+        auto reading = SupabaseService::instance().executeSingle(
+            groupQuery(m_groupId, Lifetime::cancelToken(this)), u"CLUSTER_GROUP "_s + m_groupId);
+        const QJsonObject row = co_await std::move(reading);
+        m_group = GroupModel::fromJson(row);
+    } catch (const std::exception &error) {
+        // The count of "All Photos" stays as it was; the sections still reload.
+        qCDebug(lcCluster).noquote() << u"[Cluster] group reload failed: "_s + errorText(error);
+    }
+    auto loading = loadVisibleSections();
+    co_await loading;
 }
 
 void ClusterController::notify()
@@ -112,13 +186,11 @@ OwnedTask<> ClusterController::loadGroupAndMember()
     if (!userId)
         throw AppException(u"Not authenticated"_s);
     const auto cancel = Lifetime::cancelToken(this);
-    auto groupQuery = gateway.from(u"groups"_s, u"*, group_folders(*)"_s);
-    groupQuery.eq(u"group_id"_s, m_groupId).cancelWith(cancel);
     auto memberQuery = gateway.from(u"members"_s);
     memberQuery.eq(u"group_id"_s, m_groupId).eq(u"user_id"_s, *userId).limit(1).cancelWith(cancel);
     // Both run at once; a user who is no member gets no row, which fails the load.
     auto groupReading =
-        gateway.executeSingle(std::move(groupQuery), u"CLUSTER_GROUP "_s + m_groupId);
+        gateway.executeSingle(groupQuery(m_groupId, cancel), u"CLUSTER_GROUP "_s + m_groupId);
     auto memberReading =
         gateway.executeSingle(std::move(memberQuery), u"CLUSTER_MEMBER "_s + m_groupId);
     const QJsonObject groupRow = co_await std::move(groupReading);

@@ -7,17 +7,24 @@
 #include "utils/owned_task.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
+#include <QSet>
+#include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <map>
 
 #include <optional>
 
+class UploadService;
+
 /// The group page's body: the group again with the caller's own membership, the photo sections
 /// and the folders that the caller's access level shows, and the favourite, hide and delete
 /// switches the viewer offers. Other screens find the live one with
 /// `Controllers::find<ClusterController>()`. Sections are named by their name texts in QML.
+/// While open it follows the upload engine: the upload button's busy state on every event, and
+/// the sections and folders reloaded once items of this group have completed.
 class ClusterController : public QObject
 {
     Q_OBJECT
@@ -30,6 +37,7 @@ class ClusterController : public QObject
     Q_PROPERTY(bool canHidePhotos READ canHidePhotos NOTIFY changed)
     Q_PROPERTY(bool canUploadPhotos READ canUploadPhotos NOTIFY changed)
     Q_PROPERTY(bool hasSelfie READ hasSelfie NOTIFY changed)
+    Q_PROPERTY(bool isUploading READ isUploading NOTIFY uploadProgressChanged)
     Q_PROPERTY(QVariantList folders READ folderValues NOTIFY changed)
     Q_PROPERTY(bool foldersLoading READ foldersLoading NOTIFY changed)
     /// Grows on every change of the sections, so bindings over `photosFor` and friends re-read.
@@ -38,11 +46,18 @@ class ClusterController : public QObject
 public:
     /// Photos a section's preview shows.
     static constexpr int kPreviewSize = 6;
+    /// Completions closer together than this share one reload.
+    static constexpr int kUploadReloadDelayMs = 300;
 
     explicit ClusterController(QObject *parent = nullptr);
 
-    /// Reads `groupId` (absent gives "") and loads the page.
+    /// Reads `groupId` (absent gives "") and loads the page; follows the process-wide upload
+    /// engine.
     Q_INVOKABLE void onInit(const QVariantMap &routeArguments);
+    /// Stops following the upload engine.
+    Q_INVOKABLE void onClose();
+    /// Follows `engine` instead: items that have already completed cause no reload.
+    void watchUploads(UploadService &engine);
     Q_INVOKABLE void retry() { fetchAll().detach(); }
 
     OwnedTask<> fetchAll();
@@ -93,15 +108,23 @@ public:
         return m_member && m_member->accessLevel() == MemberAccessLevel::owner;
     }
     [[nodiscard]] bool hasSelfie() const;
+    [[nodiscard]] bool isUploading() const;
     [[nodiscard]] const QList<GroupFolder> &folders() const { return m_folders; }
     [[nodiscard]] bool foldersLoading() const { return m_foldersLoading; }
     [[nodiscard]] int revision() const { return m_revision; }
 
 Q_SIGNALS:
     void changed();
+    /// Only the upload button re-reads: it fires on every event of the upload engine.
+    void uploadProgressChanged();
 
 private:
     OwnedTask<> loadGroupAndMember();
+    /// The group row again (its photo count), then the visible sections.
+    OwnedTask<> reloadAfterUploads();
+    void onUploadEvent();
+    /// Adds the group's completed items to those seen; true when there were new ones.
+    bool noteCompletedUploads();
     /// Replaces the photo in every section that holds it by a copy with `changes`.
     void patchPhoto(const QString &photoId, const PhotoModel::Changes &changes);
     void notify();
@@ -118,4 +141,8 @@ private:
     QList<GroupFolder> m_folders;
     bool m_foldersLoading = false;
     int m_revision = 0;
+    QPointer<UploadService> m_uploads;
+    QMetaObject::Connection m_uploadSubscription;
+    QSet<QString> m_completedUploads; ///< ids of this group's items seen completed
+    QTimer m_uploadReloadTimer;
 };

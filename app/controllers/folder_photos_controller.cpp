@@ -3,6 +3,7 @@
 #include "controllers/cluster_controller.h"
 #include "controllers/controller_registry.h"
 #include "services/group_photos.h"
+#include "services/watermark_service.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -38,4 +39,9 @@ QString FolderPhotosController::missingListError() const
 QString FolderPhotosController::logTag() const
 {
     return u"[Folder]"_s;
+}
+
+void FolderPhotosController::pageArrived()
+{
+    [[maybe_unused]] auto prefetching = WatermarkService::prefetchForGroup(photos()->photos());
 }

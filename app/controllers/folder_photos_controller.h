@@ -25,6 +25,8 @@ protected:
     [[nodiscard]] QString missingListError() const override;
     [[nodiscard]] QString logTag() const override;
     [[nodiscard]] ClusterController *clusterForViewer() const override { return m_cluster; }
+    /// Warms the uploaders' watermarks for the whole list; nobody waits for it.
+    void pageArrived() override;
 
 private:
     QString m_folderId;

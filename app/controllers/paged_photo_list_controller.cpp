@@ -53,6 +53,7 @@ OwnedTask<> PagedPhotoListController::reload()
         QList<PhotoModel> page = co_await std::move(reading);
         m_hasMore = page.size() >= kPageSize;
         m_photos.setPhotos(std::move(page));
+        pageArrived();
     } catch (const std::exception &error) {
         qCDebug(lcPhotoList).noquote()
             << logTag() + u" initial load failed: "_s + QString::fromUtf8(error.what());
@@ -74,6 +75,7 @@ OwnedTask<> PagedPhotoListController::loadMore()
         const QList<PhotoModel> page = co_await std::move(reading);
         m_photos.append(page);
         m_hasMore = page.size() >= kPageSize;
+        pageArrived();
     } catch (const std::exception &error) {
         // Silent: hasMore stays, so the next near-end cell asks for the same offset again.
         qCDebug(lcPhotoList).noquote()

@@ -76,6 +76,8 @@ protected:
     [[nodiscard]] virtual QString logTag() const = 0;
     /// Runs after every completed first-page load.
     virtual void afterInitialLoad() {}
+    /// Runs after every page that came in, first or further, with the list holding it.
+    virtual void pageArrived() {}
     /// The group page's controller that performs the viewer's actions, if any.
     [[nodiscard]] virtual ClusterController *clusterForViewer() const;
 

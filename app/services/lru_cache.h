@@ -16,6 +16,9 @@ public:
     explicit LruCache(int capacity)
         : m_capacity(capacity)
     {}
+    // The index holds iterators into the order list: a copy would point into the original.
+    LruCache(const LruCache &) = delete;
+    LruCache &operator=(const LruCache &) = delete;
 
     void put(const Key &key, const Value &value)
     {
@@ -43,6 +46,12 @@ public:
             return;
         m_order.erase(it.value());
         m_entries.erase(it);
+    }
+
+    void clear()
+    {
+        m_entries.clear();
+        m_order.clear();
     }
 
     [[nodiscard]] int length() const { return int(m_order.size()); }

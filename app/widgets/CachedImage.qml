@@ -6,15 +6,18 @@ import Lumivast
 //        "" without any request.
 //   fit: Image.PreserveAspectCrop (cover, the default) or Image.PreserveAspectFit (contain).
 //   radius: round corners, cut into the decoded picture itself (a tile needs no mask layer).
+//   decodeSize: device pixels to decode at instead of the box's size (a zero side is free);
+//               never larger than the picture itself. Empty (the default): the box's size.
 //   status (read-only): Image.Null, Loading, Ready or Error.
-// Decoded at the box's size on the device, never larger; decorative to a screen reader (the
-// control around it carries the name).
+// Decoded at the box's size on the device, never larger, unless decodeSize says otherwise;
+// decorative to a screen reader (the control around it carries the name).
 Item {
     id: root
 
     property string url
     property int fit: Image.PreserveAspectCrop
     property real radius: 0
+    property size decodeSize: Qt.size(0, 0)
     readonly property string resolved: Helpers.getImageUrl(root.url)
     readonly property int status: root.resolved === "" ? Image.Error : picture.status
 
@@ -34,8 +37,10 @@ Item {
         cache: false
         fillMode: root.fit
         // An item without a size yet would ask for the full picture.
-        sourceSize: Qt.size(Math.ceil(root.width * picture.ratio),
-                            Math.ceil(root.height * picture.ratio))
+        sourceSize: root.decodeSize.width > 0 || root.decodeSize.height > 0
+                    ? root.decodeSize
+                    : Qt.size(Math.ceil(root.width * picture.ratio),
+                              Math.ceil(root.height * picture.ratio))
         source: picture.sized
                 ? MediaImages.source(root.resolved, root.radius * picture.ratio) : ""
     }

@@ -17,6 +17,7 @@ FocusScope {
     Component.onCompleted: cluster.onInit({
             "groupId": view.groupId
         })
+    Component.onDestruction: cluster.onClose()
 
     Column {
         id: placeholder

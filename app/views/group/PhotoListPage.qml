@@ -13,6 +13,17 @@ FocusScope {
     property string emptyTitle
     property string emptyText
     property bool showBadges: false
+    // The tile the viewer opens from, for the picture that grows into it.
+    property Item heroTile: null
+    property string heroUrl
+    property real heroAspectRatio: 0
+
+    function openFromTile(index, tile, url, aspectRatio) {
+        page.heroTile = tile
+        page.heroUrl = url
+        page.heroAspectRatio = aspectRatio
+        page.controller.openFullScreen(index)
+    }
 
     Keys.onEscapePressed: Navigator.pop()
 
@@ -124,12 +135,14 @@ FocusScope {
                     required property string processingStatus
                     required property bool isFavourite
                     required property bool isDeleted
+                    required property var photo
 
                     width: grid.cellWidth
                     height: grid.cellHeight
                     Component.onCompleted: page.controller.cellShown(cell.index)
 
                     PhotoGridTile {
+                        id: tile
                         anchors.fill: parent
                         anchors.margins: 2
                         focus: cell.GridView.isCurrentItem
@@ -137,7 +150,9 @@ FocusScope {
                         status: cell.processingStatus
                         transitionTag: "photo_hero_" + cell.imageUrl
                         text: "Photo " + (cell.index + 1)
-                        action: () => page.controller.openFullScreen(cell.index)
+                        action: () => page.openFromTile(
+                                    cell.index, tile, cell.thumbUrl !== "" ? cell.thumbUrl : cell.imageUrl,
+                                    cell.photo.width && cell.photo.height ? cell.photo.width / cell.photo.height : 0)
                     }
                     Icon {
                         anchors.top: parent.top
@@ -180,7 +195,12 @@ FocusScope {
         anchors.fill: parent
         active: page.controller.viewer !== null
         focus: active
-        onLoaded: item.forceActiveFocus()
+        onLoaded: {
+            item.forceActiveFocus()
+            if (page.heroTile)
+                hero.start(page.heroTile, page.heroUrl, page.heroAspectRatio, item)
+            page.heroTile = null
+        }
         sourceComponent: FullScreenViewer {
             viewer: page.controller.viewer
             onClosed: {
@@ -188,5 +208,11 @@ FocusScope {
                 grid.forceActiveFocus()
             }
         }
+    }
+
+    HeroTransition {
+        id: hero
+        objectName: "heroTransition"
+        anchors.fill: parent
     }
 }

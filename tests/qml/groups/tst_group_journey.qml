@@ -103,6 +103,23 @@ Item {
             grid.currentIndex = 1
             keyClick(Qt.Key_Return)
             tryVerify(() => folder.controller.viewer !== null)
+
+            // The tile's picture grows into the photo's place while the viewer fades in.
+            const hero = findChild(folder, "heroTransition")
+            const proxy = findChild(hero, "heroProxy")
+            const viewer = findChild(folder, "fullScreenViewer")
+            verify(hero.running)
+            verify(proxy.visible)
+            verify(proxy.width < hero.target.width)
+            verify(viewer.opacity < 1)
+            tryVerify(() => !hero.running, 3000)
+            verify(!proxy.visible)
+            compare(viewer.opacity, 1)
+            compare(Qt.rect(proxy.x, proxy.y, proxy.width, proxy.height), hero.target)
+            // Fitted inside the viewer, centred, at the photo's own aspect.
+            verify(hero.target.width === hero.width || hero.target.height === hero.height)
+            fuzzyCompare(hero.target.x * 2 + hero.target.width, hero.width, 0.01)
+            fuzzyCompare(hero.target.y * 2 + hero.target.height, hero.height, 0.01)
         }
     }
 }
