@@ -19,6 +19,13 @@ Rectangle {
 
     color: "black"
     focus: true
+    Keys.onRightPressed: pager.incrementCurrentIndex()
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Home) {
+            pager.currentIndex = 0
+            event.accepted = true
+        }
+    }
 
     Component.onCompleted: {
         if (peer.scenario !== "open")
@@ -70,14 +77,6 @@ Rectangle {
         highlightRangeMode: ListView.StrictlyEnforceRange
         highlightMoveDuration: 250
         model: peer.scenario === "page" ? peer.files : []
-        focus: true
-        Keys.onRightPressed: pager.incrementCurrentIndex()
-        Keys.onPressed: event => {
-            if (event.key === Qt.Key_Home) {
-                pager.currentIndex = 0
-                event.accepted = true
-            }
-        }
 
         delegate: Image {
             required property string modelData

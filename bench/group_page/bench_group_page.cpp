@@ -283,7 +283,7 @@ QJsonObject runPage(QQuickView &view, bool peer, const QString &objects)
 }
 
 /// One side of one scenario in this process; prints its figures as one JSON line.
-int runSide(const QString &scenario, bool peer, const QString &objects)
+int runSide(const QString &scenario, bool peer, const QString &objects, qint64 imageCacheBytes)
 {
     QStandardPaths::setTestModeEnabled(true); // the picture disk cache in a folder of its own
     QQuickStyle::setStyle(u"Basic"_s);
@@ -305,7 +305,7 @@ int runSide(const QString &scenario, bool peer, const QString &objects)
     view.engine()->addImportPath(u"qrc:/"_s);
     AppRuntime::set(view.engine(), &view, nullptr, {});
     MediaImageProvider::install(view.engine());
-    ImageCache::instance().setLimits(kImageCacheMaxEntries, kImageCacheMaxBytes);
+    ImageCache::instance().setLimits(kImageCacheMaxEntries, imageCacheBytes);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 800);
     view.show();
@@ -326,13 +326,14 @@ double median(QList<double> values)
     return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
 }
 
-QJsonObject spawn(const QString &scenario, bool peer, const QString &objects)
+QJsonObject spawn(const QString &scenario, bool peer, const QString &objects,
+                  const QString &imageCacheMb)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 {u"--scenario"_s, scenario, u"--side"_s, peer ? u"peer"_s : u"app"_s,
-                 u"--objects"_s, objects});
+                 u"--objects"_s, objects, u"--image-cache-mb"_s, imageCacheMb});
     if (!child.waitForFinished(300000) || child.exitCode() != 0)
         fail("a run failed");
     const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
@@ -350,13 +351,17 @@ int main(int argc, char **argv)
     parser.addOption({u"warmup"_s, u"Untimed runs of each side first."_s, u"n"_s, u"1"_s});
     parser.addOption({u"scenario"_s, u"open, page or both."_s, u"name"_s, u"both"_s});
     parser.addOption({u"objects"_s, u"The local service's object folder."_s, u"dir"_s});
+    parser.addOption({u"image-cache-mb"_s,
+                      u"The decoded-picture cache's bound (start-up's: 100)."_s, u"n"_s,
+                      QString::number(kImageCacheMaxBytes / (1024 * 1024))});
     parser.addOption({u"side"_s, u"Run one side in this process: app or peer."_s, u"side"_s});
     parser.process(app);
     const QString objects = parser.value(u"objects"_s);
     if (objects.isEmpty() || !QFile::exists(objects + u"/demo/photo-0.jpg"_s))
         fail("--objects must name the service's object folder (start the service once)");
     if (parser.isSet(u"side"_s))
-        return runSide(parser.value(u"scenario"_s), parser.value(u"side"_s) == u"peer"_s, objects);
+        return runSide(parser.value(u"scenario"_s), parser.value(u"side"_s) == u"peer"_s, objects,
+                       parser.value(u"image-cache-mb"_s).toLongLong() * 1024 * 1024);
 
     if (!devserver::reset() || !devserver::settings({{u"sms_resend_interval_seconds"_s, 0},
                                                      {u"sms_max_per_hour"_s, 100000}}))
@@ -370,14 +375,15 @@ int main(int argc, char **argv)
                            u"hwm_mb"_s};
     for (const QString &scenario : scenarios) {
         for (int i = 0; i < warmup; ++i) {
-            spawn(scenario, false, objects);
-            spawn(scenario, true, objects);
+            spawn(scenario, false, objects, parser.value(u"image-cache-mb"_s));
+            spawn(scenario, true, objects, parser.value(u"image-cache-mb"_s));
         }
         QHash<QString, QList<double>> values[2];
         int over50[2] = {0, 0};
         for (int i = 0; i < runs; ++i) {
             for (int side : (i % 2 == 0) ? QList<int>{0, 1} : QList<int>{1, 0}) {
-                const QJsonObject f = spawn(scenario, side == 1, objects);
+                const QJsonObject f =
+                    spawn(scenario, side == 1, objects, parser.value(u"image-cache-mb"_s));
                 for (const QString &key : keys)
                     values[side][key].append(f.value(key).toDouble());
                 over50[side] += f.value(u"cpu_stalls_over_50"_s).toInt();
