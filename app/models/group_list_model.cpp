@@ -50,6 +50,8 @@ QVariant GroupListModel::data(const QModelIndex &index, int role) const
         return accessibleSummary(group, isTarget(group));
     case IsUploadTargetRole:
         return isTarget(group);
+    case InviteCodeRole:
+        return group.inviteCode();
     default:
         return {};
     }
@@ -66,7 +68,8 @@ QHash<int, QByteArray> GroupListModel::roleNames() const
             {MemberCountTextRole, "memberCountText"},
             {IsOwnerRole, "isOwner"},
             {AccessibleSummaryRole, "accessibleSummary"},
-            {IsUploadTargetRole, "isUploadTarget"}};
+            {IsUploadTargetRole, "isUploadTarget"},
+            {InviteCodeRole, "inviteCode"}};
 }
 
 QString GroupListModel::createdText(const std::optional<QString> &createdAt)

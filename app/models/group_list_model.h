@@ -27,7 +27,8 @@ public:
         MemberCountTextRole,
         IsOwnerRole,
         AccessibleSummaryRole,
-        IsUploadTargetRole
+        IsUploadTargetRole,
+        InviteCodeRole
     };
 
     explicit GroupListModel(QObject *parent = nullptr);

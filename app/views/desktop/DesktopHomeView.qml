@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Lumivast
 
 // The home screen inside the shell with "Dashboard" selected. It keeps a page stack of its own
-// with the dashboard at the bottom. F5 reloads the groups; Ctrl+F goes to the search field.
+// with the dashboard at the bottom. F5 reloads the groups; Ctrl+F goes to the search field. It
+// opens the create-group and join-group dialogs, the latter also after a failed join from a link.
 FocusScope {
     id: view
 
@@ -11,8 +12,39 @@ FocusScope {
     property var routeArguments: ({})
     readonly property HomeController controller: controller
 
+    /// Opens a new create-group dialog over the window.
+    function showCreateEventDialog() {
+        return createDialog.createObject(view);
+    }
+
+    /// Opens a new join-group dialog with `code` in its field and `prefilledError` shown.
+    function showJoinGroupDialog(code, prefilledError) {
+        return joinDialog.createObject(view, {
+                "code": code || "",
+                "prefilledError": prefilledError || ""
+            });
+    }
+
     HomeController {
         id: controller
+        onJoinDialogRequested: (code, prefilledError) => view.showJoinGroupDialog(code, prefilledError)
+    }
+
+    Component {
+        id: createDialog
+
+        CreateEventDialog {
+            objectName: "createEventDialog"
+            Component.onCompleted: open()
+        }
+    }
+    Component {
+        id: joinDialog
+
+        JoinGroupDialog {
+            objectName: "joinGroupDialog"
+            Component.onCompleted: open()
+        }
     }
 
     Component.onCompleted: controller.onInit()
@@ -43,6 +75,8 @@ FocusScope {
                 objectName: "dashboardPage"
                 controller: view.controller
                 focus: true
+                onCreateRequested: view.showCreateEventDialog()
+                onJoinRequested: view.showJoinGroupDialog("", "")
             }
         }
     }

@@ -9,6 +9,10 @@ FocusScope {
     required property HomeController controller
     readonly property alias searchField: topBar.searchField
 
+    /// The user asked to create a group, or to join one by its code.
+    signal createRequested
+    signal joinRequested
+
     /// Puts the keyboard in the search field with its text selected.
     function focusSearch() {
         topBar.searchField.forceActiveFocus();
@@ -30,6 +34,43 @@ FocusScope {
         anchors.top: parent.top
         onSearchEdited: query => page.controller.onSearchChanged(query)
 
+        Pressable {
+            id: joinButton
+            objectName: "joinGroupButton"
+            width: joinRow.implicitWidth + 2 * AppSpacing.md
+            height: 36
+            text: "Join Group"
+            focusRingRadius: AppRadius.sm + 2
+            action: () => page.joinRequested()
+
+            Rectangle {
+                anchors.fill: parent
+                radius: AppRadius.sm + 2
+                color: joinButton.hovered ? AppTheme.surfaceRaised : AppTheme.fieldFill
+                border.width: 1
+                border.color: AppTheme.outline
+            }
+            Row {
+                id: joinRow
+                anchors.centerIn: parent
+                spacing: AppSpacing.xs
+
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "group_add"
+                    size: 18
+                    color: AppTheme.primary
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: joinButton.text
+                    color: AppTheme.textPrimary
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: AppTheme.fontBodySmall
+                    font.weight: Font.DemiBold
+                }
+            }
+        }
         Pressable {
             id: refreshButton
             objectName: "refreshButton"
@@ -134,7 +175,7 @@ FocusScope {
 
             StatCard {
                 objectName: "totalPhotosCard"
-                width: (parent.width - parent.spacing) / 2
+                width: (parent.width - 2 * parent.spacing) / 3
                 icon: "photo_library"
                 label: "Total Photos"
                 value: page.controller.totalPhotos
@@ -143,11 +184,16 @@ FocusScope {
             }
             StatCard {
                 objectName: "photosRemainingCard"
-                width: (parent.width - parent.spacing) / 2
+                width: (parent.width - 2 * parent.spacing) / 3
                 icon: "cloud_upload"
                 label: "Photos Remaining"
                 value: page.controller.creditsRemaining
                 accent: AppTheme.secondary
+            }
+            CreateGroupCard {
+                objectName: "createGroupCard"
+                width: (parent.width - 2 * parent.spacing) / 3
+                action: () => page.createRequested()
             }
         }
     }

@@ -108,14 +108,22 @@ Item {
             keyClick(Qt.Key_F, Qt.ControlModifier);
             verify(field.activeFocus);
             keyClick(Qt.Key_Tab);
+            verify(findChild(view, "joinGroupButton").activeFocus);
+            keyClick(Qt.Key_Tab);
             verify(findChild(view, "refreshButton").activeFocus);
+            keyClick(Qt.Key_Tab);
+            verify(findChild(view, "createGroupCard").activeFocus, "the summary's create card follows");
             const all = cards(view);
             keyClick(Qt.Key_Tab);
-            verify(all[0].activeFocus, "the first card follows the refresh button");
-            // The marathon is not hers: no actions, so Tab goes on to the next card and then
-            // into its actions.
+            verify(all[0].activeFocus, "the first card follows the summary");
+            keyClick(Qt.Key_Tab);
+            verify(findChild(all[0], "copyLinkChip").activeFocus, "then its invite chip");
+            // The marathon is not hers: no actions, so Tab goes on to the next card, its chip
+            // and then into its actions.
             keyClick(Qt.Key_Tab);
             verify(all[1].activeFocus);
+            keyClick(Qt.Key_Tab);
+            verify(findChild(all[1], "copyLinkChip").activeFocus);
             keyClick(Qt.Key_Tab);
             verify(findChild(all[1], "deleteButton").activeFocus);
 

@@ -21,6 +21,7 @@ Pressable {
     required property string accessibleSummary
     /// The upload engine is working for this group.
     required property bool isUploadTarget
+    required property string inviteCode
 
     /// The owner asked to delete this group.
     signal deleteRequested
@@ -146,6 +147,14 @@ Pressable {
                         font.weight: Font.DemiBold
                     }
                 }
+            }
+
+            CopyLinkChip {
+                objectName: "copyLinkChip"
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: AppSpacing.sm + 4
+                inviteCode: card.inviteCode
             }
         }
 

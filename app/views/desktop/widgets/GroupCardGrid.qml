@@ -112,6 +112,7 @@ GridView {
         required property bool isOwner
         required property string accessibleSummary
         required property bool isUploadTarget
+        required property string inviteCode
 
         width: grid.cellWidth
         height: grid.cellHeight
@@ -136,6 +137,7 @@ GridView {
             isOwner: cell.isOwner
             accessibleSummary: cell.accessibleSummary
             isUploadTarget: cell.isUploadTarget
+            inviteCode: cell.inviteCode
             onDeleteRequested: grid.deleteRequested(cell.groupId, cell.name)
             onOpenRequested: grid.openRequested(cell.groupId)
             onActiveFocusChanged: {
