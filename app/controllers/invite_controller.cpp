@@ -2,10 +2,8 @@
 
 #include "controllers/controller_registry.h"
 #include "utils/app_toast.h"
+#include "utils/clipboard.h"
 #include "utils/helpers.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -56,11 +54,5 @@ bool InviteController::shareInviteLink(const QString &code)
 
 bool InviteController::writeSystemClipboard(const QString &text)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return false;
-    clipboard->setText(text);
-    // Another program can hold the clipboard (Windows) or the display can refuse the selection;
-    // Qt then only warns and the old contents stay, so the write counts only if it reads back.
-    return clipboard->text() == text;
+    return Clipboard::setText(text);
 }

@@ -39,7 +39,7 @@ public:
 
     /// Replaces the system clipboard, for checking how a refused write is reported.
     void setClipboardWriter(ClipboardWriter writer) { m_writeClipboard = std::move(writer); }
-    /// The system clipboard; a write counts only if it reads back.
+    /// The system clipboard (`Clipboard::setText`).
     [[nodiscard]] static bool writeSystemClipboard(const QString &text);
 
 Q_SIGNALS:

@@ -15,7 +15,8 @@ public:
     [[nodiscard]] static Clipboard &instance();
     static Clipboard *create(QQmlEngine *, QJSEngine *);
 
-    /// Puts `text` on the clipboard; false when the clipboard does not hold it afterwards.
+    /// Puts `text` on the clipboard; false when the clipboard does not hold it afterwards: another
+    /// program can hold it (Windows) or the display refuse the selection, and Qt then only warns.
     Q_INVOKABLE static bool setText(const QString &text);
     [[nodiscard]] Q_INVOKABLE static QString text();
 
