@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcUploadPanel, "lumivast.upload.panel")
 

@@ -11,6 +11,7 @@
 
 #include <QCoroFuture>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QtConcurrent>
 

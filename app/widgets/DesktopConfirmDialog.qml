@@ -24,24 +24,24 @@ AppPopup {
     signal answer(bool confirmed)
 
     function ask(callback) {
-        dialog.pendingCallback = callback;
-        dialog.open();
+        dialog.pendingCallback = callback
+        dialog.open()
     }
 
     function finish(confirmed) {
         if (dialog.answered)
-            return;
-        dialog.answered = true;
-        const callback = dialog.pendingCallback;
-        dialog.pendingCallback = null;
-        dialog.close();
+            return
+        dialog.answered = true
+        const callback = dialog.pendingCallback
+        dialog.pendingCallback = null
+        dialog.close()
         if (confirmed && typeof dialog.confirmAction === "function")
-            dialog.confirmAction();
+            dialog.confirmAction()
         if (!confirmed && typeof dialog.cancelAction === "function")
-            dialog.cancelAction();
-        dialog.answer(confirmed);
+            dialog.cancelAction()
+        dialog.answer(confirmed)
         if (typeof callback === "function")
-            callback(confirmed);
+            callback(confirmed)
     }
 
     parent: Overlay.overlay
@@ -55,8 +55,8 @@ AppPopup {
     accessibleDescription: dialog.message
 
     onAboutToShow: {
-        dialog.answered = false;
-        cancelButton.focus = true;
+        dialog.answered = false
+        cancelButton.focus = true
     }
     onClosed: dialog.finish(false)
 

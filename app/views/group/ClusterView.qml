@@ -67,7 +67,7 @@ FocusScope {
         }
         onDragEnded: {
             if (contentY < -80)
-                cluster.retry();
+                cluster.retry()
         }
 
         delegate: SectionBlock {

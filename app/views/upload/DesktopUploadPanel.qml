@@ -53,16 +53,18 @@ FocusScope {
         height: parent.height
         x: parent.width
 
-        NumberAnimation on x  {
+        NumberAnimation {
             id: slideIn
-            running: false
+            target: sheet
+            property: "x"
             to: 0
             duration: 300
             easing.type: Easing.OutCubic
         }
-        NumberAnimation on x  {
+        NumberAnimation {
             id: slideOut
-            running: false
+            target: sheet
+            property: "x"
             to: panel.width
             duration: 300
             easing.type: Easing.InCubic

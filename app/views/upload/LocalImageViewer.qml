@@ -77,7 +77,7 @@ AppPopup {
                     source: Helpers.localFileUrl(page.modelData)
                     Accessible.ignored: true
 
-                    Behavior on scale  {
+                    Behavior on scale {
                         NumberAnimation {
                             duration: 120
                         }

@@ -50,7 +50,7 @@ Pressable {
         border.color: hover.hovered ? Qt.rgba(0, 1, 0.53, 0.35) : AppTheme.outline
         clip: true
 
-        Behavior on border.color  {
+        Behavior on border.color {
             ColorAnimation {
                 duration: 150
             }
