@@ -11,9 +11,9 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <QVariant>
 #include <QQmlEngine>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 

@@ -33,6 +33,8 @@ FocusScope {
         id: starter
         objectName: "newFolderButton"
         visible: !input.editing
+        // Hidden while focused: the tab chain skips it by itself.
+        activeFocusOnTab: true
         height: parent.height
         icon: "create_new_folder"
         text: "New folder"

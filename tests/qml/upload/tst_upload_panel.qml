@@ -195,12 +195,14 @@ Item {
             verify(!closedSpy.count, "Escape in the field does not close the panel");
             keyClick(Qt.Key_Return);
             tryCompare(field, "activeFocus", true);
-            keySequence("  ");
+            keyClick(Qt.Key_Space);
+            keyClick(Qt.Key_Space);
             keyClick(Qt.Key_Return);
             compare(panel.controller.buckets.length, 2, "a blank name makes nothing");
             starter.forceActiveFocus();
             keyClick(Qt.Key_Space);
-            keySequence("Sunset");
+            for (const letter of "Sunset")
+                keyClick(letter);
             keyClick(Qt.Key_Enter);
             compare(panel.controller.buckets.length, 3);
             compare(panel.controller.buckets[2].name, "Sunset");

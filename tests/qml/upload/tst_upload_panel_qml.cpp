@@ -1,9 +1,11 @@
 #include "services/storage_service.h"
 #include "theme/theme_assets.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QImage>
 #include <QMimeData>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -74,12 +76,21 @@ public:
     }
 
 private:
-    static void write(const QString &path)
+    void write(const QString &path)
     {
+        if (m_photo.isEmpty()) {
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            QBuffer buffer(&m_photo);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "JPEG");
+        }
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
-            file.write("x");
+            file.write(m_photo);
     }
+
+    QByteArray m_photo;
 
     QTemporaryDir m_dir;
     QMimeData m_hoverMime;
