@@ -36,22 +36,24 @@ private Q_SLOTS:
     void uploadPhotosChecksTheCredits_data()
     {
         QTest::addColumn<QJsonObject>("summary"); // the plan summary's answer; empty: the seed's
-        QTest::addColumn<int>("outOfPhotos");     // credits in the dialog; -1: the action sheet
-        QTest::newRow("credits left") << QJsonObject() << -1;
+        QTest::addColumn<bool>("sheet");          // else the out-of-photos dialog
+        QTest::addColumn<int>("outOfPhotos");     // the credits that dialog shows
+        QTest::newRow("credits left") << QJsonObject() << true << 0;
         QTest::newRow("none left")
             << QJsonObject{{u"status"_s, 200},
                            {u"body"_s, QJsonObject{{u"credits_remaining"_s, 0}}}}
-            << 0;
+            << false << 0;
         QTest::newRow("overdrawn")
             << QJsonObject{{u"status"_s, 200},
                            {u"body"_s, QJsonObject{{u"credits_remaining"_s, -2}}}}
-            << -2;
+            << false << -2;
         // A failed check lets the upload go on: the service refuses what it must.
-        QTest::newRow("summary fails") << QJsonObject{{u"status"_s, 500}} << -1;
+        QTest::newRow("summary fails") << QJsonObject{{u"status"_s, 500}} << true << 0;
     }
     void uploadPhotosChecksTheCredits()
     {
         QFETCH(QJsonObject, summary);
+        QFETCH(bool, sheet);
         QFETCH(int, outOfPhotos);
         QVERIFY(signInFresh(kAsha));
         ClusterController cluster;
@@ -62,13 +64,13 @@ private Q_SLOTS:
             summary.insert(u"count"_s, -1);
             QVERIFY(devserver::fault(summary));
         }
-        QSignalSpy sheet(&cluster, &ClusterController::uploadSheetRequested);
+        QSignalSpy sheets(&cluster, &ClusterController::uploadSheetRequested);
         QSignalSpy dialog(&cluster, &ClusterController::outOfPhotosRequested);
         testing::awaitBlocking(cluster.startUpload());
         QVERIFY(devserver::clearFaults());
-        QCOMPARE(sheet.size(), outOfPhotos < 0 ? 1 : 0);
-        QCOMPARE(dialog.size(), outOfPhotos < 0 ? 0 : 1);
-        if (outOfPhotos >= 0)
+        QCOMPARE(sheets.size(), sheet ? 1 : 0);
+        QCOMPARE(dialog.size(), sheet ? 0 : 1);
+        if (!sheet)
             QCOMPARE(dialog.first().first().toInt(), outOfPhotos);
         QVERIFY(testing::shownToasts().isEmpty());
     }
