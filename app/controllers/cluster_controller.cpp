@@ -1,9 +1,11 @@
 #include "controllers/cluster_controller.h"
 
 #include "controllers/controller_registry.h"
+#include "models/user_plan_model.h"
 #include "routes/app_pages.h"
 #include "routes/navigator.h"
 #include "routes/route_return.h"
+#include "services/camera_service.h"
 #include "services/group_photos.h"
 #include "services/storage_service.h"
 #include "services/supabase_service.h"
@@ -432,4 +434,71 @@ QVariantList ClusterController::folderValues() const
     for (const GroupFolder &folder : m_folders)
         values.append(QVariant::fromValue(folder));
     return values;
+}
+
+void ClusterController::uploadPhotos()
+{
+    startUpload().detach();
+}
+
+OwnedTask<> ClusterController::startUpload()
+{
+    if (isUploading())
+        co_return;
+    if (!m_group) {
+        AppToast::error(u"Failed to load group details"_s, u"Error"_s);
+        co_return;
+    }
+    if (!canUploadPhotos()) {
+        AppToast::error(u"Only the group owner can upload photos"_s);
+        co_return;
+    }
+    // Any failure of the check lets the upload go on: the service refuses what it must.
+    std::optional<int> outOfPhotos;
+    try {
+        const std::optional<QString> userId = SupabaseService::instance().userId();
+        if (userId) {
+            auto call = SupabaseService::instance().rpc(
+                u"get_plan_summary"_s, {{u"p_user_id"_s, *userId}}, Lifetime::cancelToken(this));
+            const QJsonValue answer = co_await std::move(call);
+            if (answer.isObject()) {
+                const UserPlanModel plan = UserPlanModel::fromJson(answer.toObject());
+                if (plan.creditsRemaining() < 1)
+                    outOfPhotos = plan.creditsRemaining();
+            }
+        }
+    } catch (const std::exception &error) {
+        qCDebug(lcCluster).noquote() << u"[Cluster] plan check failed:"_s << errorText(error);
+    }
+    if (outOfPhotos)
+        Q_EMIT outOfPhotosRequested(*outOfPhotos);
+    else
+        Q_EMIT uploadSheetRequested();
+}
+
+void ClusterController::chooseUploadSource(const QString &choice)
+{
+    if (choice == u"choosePhotos"_s)
+        openUploadScreen({}, true);
+    else if (choice == u"takePhoto"_s || choice == u"choosePhoto"_s)
+        pickOneAndOpenUpload().detach();
+}
+
+OwnedTask<> ClusterController::pickOneAndOpenUpload()
+{
+    auto picking = CameraService::pickSingleImageFromCamera();
+    const std::optional<QString> picked = co_await std::move(picking);
+    if (picked)
+        openUploadScreen({*picked}, false);
+}
+
+void ClusterController::openUploadScreen(const QStringList &paths, bool autoPick)
+{
+    Navigator::instance().push(AppPages::kPhotoUpload,
+                               {{u"groupId"_s, m_groupId},
+                                {u"group"_s, m_group ? QVariant::fromValue(*m_group) : QVariant()},
+                                {u"initialImagePaths"_s, paths},
+                                {u"autoPickOnInit"_s, autoPick},
+                                {u"autoPickType"_s, u"image"_s}});
+    RouteReturn::watch(this, [this] { loadFolders().detach(); });
 }

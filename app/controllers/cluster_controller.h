@@ -93,6 +93,16 @@ public:
     Q_INVOKABLE void openFolder(const QString &folderId, const QString &folderName);
     /// Leads the user to the profile's selfie setup.
     Q_INVOKABLE void openSelfieFlow();
+    /// The owner's "Upload Photo": unless the engine is busy, checks the group and the credits,
+    /// then asks for the out-of-photos dialog or the upload action sheet.
+    Q_INVOKABLE void uploadPhotos();
+    /// The action sheet's choice: "takePhoto" and "choosePhoto" pick one file and open the
+    /// upload screen with it; "choosePhotos" opens the upload screen on its own picker.
+    Q_INVOKABLE void chooseUploadSource(const QString &choice);
+    OwnedTask<> startUpload();
+    OwnedTask<> pickOneAndOpenUpload();
+    /// Opens the photo upload screen; the folders reload when it closes.
+    void openUploadScreen(const QStringList &paths, bool autoPick);
 
     [[nodiscard]] const QString &groupId() const { return m_groupId; }
     [[nodiscard]] const std::optional<GroupModel> &group() const { return m_group; }
@@ -117,6 +127,10 @@ Q_SIGNALS:
     void changed();
     /// Only the upload button re-reads: it fires on every event of the upload engine.
     void uploadProgressChanged();
+    /// The page shows the "Not enough photos" dialog.
+    void outOfPhotosRequested(int creditsRemaining);
+    /// The page shows the upload action sheet.
+    void uploadSheetRequested();
 
 private:
     OwnedTask<> loadGroupAndMember();

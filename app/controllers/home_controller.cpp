@@ -120,6 +120,36 @@ void HomeController::onUploadStatus()
     if (!m_uploads)
         return;
     m_groupList.setUploadTarget(uploadTarget(m_uploads->isUploading(), m_uploads->getAllItems()));
+    if (m_uploads->isUploading() != m_isUploadBusy) {
+        m_isUploadBusy = m_uploads->isUploading();
+        Q_EMIT changed();
+    }
+}
+
+void HomeController::requestUpload(const QString &groupId)
+{
+    if (m_uploads && m_uploads->isUploading()) {
+        AppToast::info(u"An upload is already in progress"_s);
+        return;
+    }
+    m_uploadGroupId = groupId;
+    Q_EMIT changed();
+}
+
+void HomeController::clearUploadGroup()
+{
+    if (m_uploadGroupId.isEmpty())
+        return;
+    m_uploadGroupId.clear();
+    Q_EMIT changed();
+}
+
+QVariant HomeController::uploadGroup() const
+{
+    for (const GroupModel &group : m_groups)
+        if (group.groupId() == m_uploadGroupId)
+            return QVariant::fromValue(group);
+    return {};
 }
 
 void HomeController::reload()

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -35,6 +36,12 @@ class HomeController : public QObject
     Q_PROPERTY(int totalPhotos READ totalPhotos NOTIFY changed)
     Q_PROPERTY(QString totalPhotosSubtitle READ totalPhotosSubtitle NOTIFY changed)
     Q_PROPERTY(int creditsRemaining READ creditsRemaining NOTIFY changed)
+    /// The upload engine is busy: the cards' "Upload" buttons wait.
+    Q_PROPERTY(bool isUploadBusy READ isUploadBusy NOTIFY changed)
+    /// The group the upload panel is open for; "" while it is closed.
+    Q_PROPERTY(QString uploadGroupId READ uploadGroupId NOTIFY changed)
+    /// That group's record, for the panel.
+    Q_PROPERTY(QVariant uploadGroup READ uploadGroup NOTIFY changed)
 
 public:
     static constexpr int kSearchDebounceMs = DebouncedSearch::kDelayMs;
@@ -56,6 +63,10 @@ public:
     /// The group a busy engine works for: that of the oldest item not yet ended; "" when idle.
     [[nodiscard]] static QString uploadTarget(bool isUploading,
                                               const QList<UploadItemModel> &items);
+    /// Opens the upload panel for the group, unless the upload engine is busy (the user is told).
+    Q_INVOKABLE void requestUpload(const QString &groupId);
+    /// The upload panel has closed.
+    Q_INVOKABLE void clearUploadGroup();
     /// The full load, for the screen's refresh and retry.
     Q_INVOKABLE void reload();
     /// The search field's text as typed.
@@ -89,6 +100,9 @@ public:
     [[nodiscard]] QString totalPhotosSubtitle() const;
     /// 0 while no plan summary is known.
     [[nodiscard]] int creditsRemaining() const;
+    [[nodiscard]] bool isUploadBusy() const { return m_isUploadBusy; }
+    [[nodiscard]] const QString &uploadGroupId() const { return m_uploadGroupId; }
+    [[nodiscard]] QVariant uploadGroup() const;
 
 Q_SIGNALS:
     void changed();
@@ -121,4 +135,6 @@ private:
     QMetaObject::Connection m_linkSubscription;
     QPointer<UploadService> m_uploads;
     QMetaObject::Connection m_uploadSubscription;
+    bool m_isUploadBusy = false;
+    QString m_uploadGroupId;
 };

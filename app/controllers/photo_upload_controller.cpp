@@ -8,7 +8,6 @@
 #include "services/supabase_service.h"
 #include "services/upload_service.h"
 #include "utils/app_toast.h"
-#include "utils/error_mapper.h"
 
 #include <QCoroFuture>
 #include <QFileInfo>
@@ -23,34 +22,6 @@ Q_LOGGING_CATEGORY(lcPhotoUpload, "lumivast.upload.photos")
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString kindName(UploadBucketKind kind)
-{
-    switch (kind) {
-    case UploadBucketKind::allPhotos:
-        return u"allPhotos"_s;
-    case UploadBucketKind::dbFolder:
-        return u"dbFolder"_s;
-    case UploadBucketKind::local:
-        break;
-    }
-    return u"local"_s;
-}
-
-std::optional<GroupModel> groupFrom(const QVariant &value)
-{
-    if (value.metaType() == QMetaType::fromType<GroupModel>())
-        return value.value<GroupModel>();
-    if (value.typeId() == QMetaType::QVariantMap) {
-        try {
-            return GroupModel::fromJson(QJsonObject::fromVariantMap(value.toMap()));
-        } catch (const std::exception &error) {
-            qCDebug(lcPhotoUpload).noquote()
-                << u"[Upload] unreadable group argument:"_s << error.what();
-        }
-    }
-    return std::nullopt;
-}
 
 QCoro::Task<QList<std::pair<QString, qint64>>> dedupOnWorker(QStringList paths, QSet<qint64> sizes)
 {
@@ -73,7 +44,8 @@ PhotoUploadController::PhotoUploadController(QObject *parent)
 
 void PhotoUploadController::onInit(const QVariantMap &routeArguments)
 {
-    if (const std::optional<GroupModel> group = groupFrom(routeArguments.value(u"group"_s)))
+    if (const std::optional<GroupModel> group =
+            GroupModel::fromArgument(routeArguments.value(u"group"_s)))
         m_group = *group;
     m_groupId = routeArguments.value(u"groupId"_s).toString();
     if (m_groupId.isEmpty())
@@ -264,7 +236,7 @@ OwnedTask<> PhotoUploadController::startUploadsPerBucket()
     if (m_uploadStarted)
         co_return;
     setUploadStarted(true);
-    auto creating = createServerFolders();
+    auto creating = m_buckets.createServerFolders(m_groupId);
     if (!co_await std::move(creating)) {
         setUploadStarted(false);
         co_return;
@@ -286,33 +258,6 @@ OwnedTask<> PhotoUploadController::startUploadsPerBucket()
     if (ClusterController *group = Controllers::find<ClusterController>())
         group->refreshAfterUpload().detach();
     Navigator::instance().pop();
-}
-
-OwnedTask<bool> PhotoUploadController::createServerFolders()
-{
-    // A copy: each answer changes the bucket set.
-    const QList<UploadBucket> buckets = m_buckets.buckets();
-    for (const UploadBucket &bucket : buckets) {
-        if (bucket.kind != UploadBucketKind::local || bucket.paths.isEmpty())
-            continue;
-        QString folderId;
-        try {
-            auto creating = SupabaseService::instance().rpc(
-                u"create_folder"_s, {{u"p_group_id"_s, m_groupId}, {u"p_name"_s, bucket.name}});
-            const QJsonValue answer = co_await std::move(creating);
-            const QJsonValue id = answer.toObject().value(u"folder_id"_s);
-            folderId = id.isString() ? id.toString() : id.toVariant().toString();
-        } catch (const std::exception &error) {
-            AppToast::error(ErrorMapper::friendly(error), u"Something went wrong"_s);
-            co_return false;
-        }
-        if (folderId.isEmpty()) {
-            AppToast::error(kFolderNotCreated);
-            co_return false;
-        }
-        m_buckets.setFolderId(bucket.id, folderId);
-    }
-    co_return true;
 }
 
 void PhotoUploadController::setUploadStarted(bool started)
@@ -354,17 +299,7 @@ void PhotoUploadController::clearAllBuckets()
 
 QVariantList PhotoUploadController::bucketValues() const
 {
-    QVariantList values;
-    for (const UploadBucket &bucket : m_buckets.buckets()) {
-        values.append(QVariantMap{
-            {u"id"_s, bucket.id},
-            {u"kind"_s, kindName(bucket.kind)},
-            {u"name"_s, bucket.name},
-            {u"photoCount"_s, int(bucket.paths.size())},
-            {u"scanning"_s, bucket.scanning},
-        });
-    }
-    return values;
+    return m_buckets.values();
 }
 
 void PhotoUploadController::onPathRegistered(const QString &path)

@@ -23,6 +23,10 @@ class PhotoUploadController : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString groupId READ groupId NOTIFY changed)
+    Q_PROPERTY(QString groupName READ groupName NOTIFY changed)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY changed)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
+    Q_PROPERTY(QString dropText READ dropText NOTIFY changed)
     Q_PROPERTY(QVariantList buckets READ bucketValues NOTIFY changed)
     Q_PROPERTY(QString activeBucketId READ activeBucketId NOTIFY changed)
     Q_PROPERTY(QStringList visibleBucketPaths READ visibleBucketPaths NOTIFY changed)
@@ -33,8 +37,6 @@ class PhotoUploadController : public QObject
     Q_PROPERTY(int creditsRemaining READ creditsRemaining NOTIFY changed)
 
 public:
-    static inline const QString kFolderNotCreated =
-        QStringLiteral("Could not create folder on server. Upload cancelled.");
     static inline const QString kPlanLimitReached =
         QStringLiteral("Your plan's upload limit has been reached. Upgrade your plan to continue "
                        "uploading.");
@@ -90,6 +92,10 @@ public:
     [[nodiscard]] UploadBucketSet &bucketSet() { return m_buckets; }
     [[nodiscard]] const QString &groupId() const { return m_groupId; }
     [[nodiscard]] const GroupModel &group() const { return m_group; }
+    [[nodiscard]] QString groupName() const { return m_group.name(); }
+    [[nodiscard]] QString emptyTitle() const { return m_buckets.emptyTitle(); }
+    [[nodiscard]] QString emptyText() const { return m_buckets.emptyText(); }
+    [[nodiscard]] QString dropText() const { return m_buckets.dropText(); }
     [[nodiscard]] QVariantList bucketValues() const;
     [[nodiscard]] const QString &activeBucketId() const { return m_buckets.activeBucketId(); }
     [[nodiscard]] QStringList visibleBucketPaths() const { return m_buckets.visibleBucketPaths(); }
@@ -111,8 +117,6 @@ private:
     void onPathRegistered(const QString &path);
     void onPathUnregistered(const QString &path);
     void forgetSizeOf(const QString &path);
-    /// Creates the service's folder of every new local bucket with photos; false when one failed.
-    OwnedTask<bool> createServerFolders();
     void setUploadStarted(bool started);
 
     UploadBucketSet m_buckets;

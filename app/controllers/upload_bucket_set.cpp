@@ -1,11 +1,15 @@
 #include "controllers/upload_bucket_set.h"
 
 #include "services/camera_service.h"
+#include "services/supabase_service.h"
 #include "utils/app_toast.h"
+#include "utils/error_mapper.h"
 #include "utils/helpers.h"
 
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QLoggingCategory>
+#include <QVariantMap>
 
 #include <exception>
 
@@ -16,6 +20,19 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString kNothingDropped = u"No photos found in dropped items."_s;
+
+QString kindName(UploadBucketKind kind)
+{
+    switch (kind) {
+    case UploadBucketKind::allPhotos:
+        return u"allPhotos"_s;
+    case UploadBucketKind::dbFolder:
+        return u"dbFolder"_s;
+    case UploadBucketKind::local:
+        break;
+    }
+    return u"local"_s;
+}
 
 QString counted(qsizetype count, const QString &one, const QString &many)
 {
@@ -244,6 +261,70 @@ void UploadBucketSet::setFolderId(const QString &bucketId, const QString &folder
         bucket->folderId = folderId;
         Q_EMIT changed();
     }
+}
+
+OwnedTask<bool> UploadBucketSet::createServerFolders(QString groupId)
+{
+    // A copy: each answer changes the bucket list.
+    const QList<UploadBucket> buckets = m_buckets;
+    for (const UploadBucket &bucket : buckets) {
+        if (bucket.kind != UploadBucketKind::local || bucket.paths.isEmpty())
+            continue;
+        QString folderId;
+        try {
+            auto creating = SupabaseService::instance().rpc(
+                u"create_folder"_s, {{u"p_group_id"_s, groupId}, {u"p_name"_s, bucket.name}});
+            const QJsonValue answer = co_await std::move(creating);
+            const QJsonValue id = answer.toObject().value(u"folder_id"_s);
+            folderId = id.isString() ? id.toString() : id.toVariant().toString();
+        } catch (const std::exception &error) {
+            AppToast::error(ErrorMapper::friendly(error), u"Something went wrong"_s);
+            co_return false;
+        }
+        if (folderId.isEmpty()) {
+            AppToast::error(kFolderNotCreated);
+            co_return false;
+        }
+        setFolderId(bucket.id, folderId);
+    }
+    co_return true;
+}
+
+QString UploadBucketSet::emptyTitle() const
+{
+    return activeBucket().kind == UploadBucketKind::allPhotos ? u"Drag folders or photos here"_s
+                                                              : u"No photos in this folder yet"_s;
+}
+
+QString UploadBucketSet::emptyText() const
+{
+    return activeBucket().kind == UploadBucketKind::allPhotos
+               ? u"Or use the buttons to pick from your computer."_s
+               : u"Drop images here to add them to this folder."_s;
+}
+
+QString UploadBucketSet::dropText() const
+{
+    const UploadBucket active = activeBucket();
+    if (active.kind == UploadBucketKind::allPhotos)
+        return u"Drop to add to All Photos"_s;
+    return u"Drop to add to \"%1\""_s.arg(active.name);
+}
+
+QVariantList UploadBucketSet::values() const
+{
+    QVariantList values;
+    values.reserve(m_buckets.size());
+    for (const UploadBucket &bucket : m_buckets) {
+        values.append(QVariantMap{
+            {u"id"_s, bucket.id},
+            {u"kind"_s, kindName(bucket.kind)},
+            {u"name"_s, bucket.name},
+            {u"photoCount"_s, int(bucket.paths.size())},
+            {u"scanning"_s, bucket.scanning},
+        });
+    }
+    return values;
 }
 
 QStringList UploadBucketSet::localPaths(const QList<QUrl> &urls)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantList>
 
 #include <optional>
 
@@ -62,6 +63,23 @@ public:
     void clearAllBuckets();
     /// Records the service's folder for a bucket created at upload time.
     void setFolderId(const QString &bucketId, const QString &folderId);
+    /// Creates the service's folder of every new local bucket with photos, in bucket order, and
+    /// records its id. Stops at the first that fails (the user is told why) and answers false;
+    /// folders created before it stay on the service.
+    OwnedTask<bool> createServerFolders(QString groupId);
+
+    /// What the photo area says while the active bucket is empty: a title and a line below it.
+    [[nodiscard]] QString emptyTitle() const;
+    [[nodiscard]] QString emptyText() const;
+    /// What the photo area says while files are dragged over it.
+    [[nodiscard]] QString dropText() const;
+
+    /// The buckets for screens: id, kind ("allPhotos", "dbFolder", "local"), name, photoCount
+    /// and scanning.
+    [[nodiscard]] QVariantList values() const;
+
+    static inline const QString kFolderNotCreated =
+        QStringLiteral("Could not create folder on server. Upload cancelled.");
 
     /// Local file paths of dropped URLs; other URLs are left out.
     [[nodiscard]] static QStringList localPaths(const QList<QUrl> &urls);

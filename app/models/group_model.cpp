@@ -2,6 +2,10 @@
 
 #include "models/row_reader.h"
 
+#include <QVariantMap>
+
+#include <exception>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -99,6 +103,19 @@ GroupModel GroupModel::fromJson(const QJsonObject &json)
     group.m_createdAt = row.optionalText(u"created_at"_s);
     group.m_updatedAt = row.optionalText(u"updated_at"_s);
     return group;
+}
+
+std::optional<GroupModel> GroupModel::fromArgument(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<GroupModel>())
+        return value.value<GroupModel>();
+    if (value.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    try {
+        return fromJson(QJsonObject::fromVariantMap(value.toMap()));
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
 }
 
 QJsonObject GroupModel::toJson() const

@@ -111,6 +111,9 @@ public:
     [[nodiscard]] static GroupModel fromJson(const QJsonObject &json);
     /// Settings nested under "settings", folders under "folders"; absent values as null.
     [[nodiscard]] QJsonObject toJson() const;
+    /// A route argument holding a group: the record itself or its JSON map. None for anything
+    /// else, or a map that does not read as a group.
+    [[nodiscard]] static std::optional<GroupModel> fromArgument(const QVariant &value);
 
     [[nodiscard]] const QString &groupId() const { return m_groupId; }
     [[nodiscard]] const QString &name() const { return m_name; }

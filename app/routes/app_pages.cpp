@@ -39,6 +39,7 @@ QList<RoutePage> buildRoutes()
         {AppPages::kOnboarding, view("desktop/DesktopAuthView.qml"), false, {}},
         {AppPages::kActiveEvents, view("group/ActiveEventsView.qml"), true, {}},
         {AppPages::kCreditDetail, view("desktop/DesktopHomeView.qml"), true, {}},
+        {AppPages::kPhotoUpload, view("upload/PhotoUploadView.qml"), true, {}},
         {AppPages::kNotFound, view("desktop/DesktopSplashView.qml"), false, {}},
     };
 }

@@ -53,6 +53,8 @@ public:
     static inline const QString kCreditDetail = QStringLiteral("/credit-detail");
     static inline const QString kNotifications = QStringLiteral("/notifications");
     static inline const QString kAllMembers = QStringLiteral("/all-members");
+    /// The photo upload screen, opened from the group page.
+    static inline const QString kPhotoUpload = QStringLiteral("/photo-upload");
     static inline const QString kNotFound = QStringLiteral("/notfound");
 
     /// The route argument that opens the settings area's first-profile setup.

@@ -34,6 +34,7 @@ class Routes final : public QObject
     Q_PROPERTY(QString creditDetail MEMBER m_creditDetail CONSTANT)
     Q_PROPERTY(QString notifications MEMBER m_notifications CONSTANT)
     Q_PROPERTY(QString allMembers MEMBER m_allMembers CONSTANT)
+    Q_PROPERTY(QString photoUpload MEMBER m_photoUpload CONSTANT)
     Q_PROPERTY(QString notFound MEMBER m_notFound CONSTANT)
     Q_PROPERTY(QString isFirstTimeArgument MEMBER m_isFirstTimeArgument CONSTANT)
 
@@ -64,6 +65,7 @@ private:
     QString m_creditDetail = AppPages::kCreditDetail;
     QString m_notifications = AppPages::kNotifications;
     QString m_allMembers = AppPages::kAllMembers;
+    QString m_photoUpload = AppPages::kPhotoUpload;
     QString m_notFound = AppPages::kNotFound;
     QString m_isFirstTimeArgument = AppPages::kIsFirstTimeArgument;
 };

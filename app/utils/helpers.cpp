@@ -169,6 +169,11 @@ QString HelpersQml::basename(const QString &path) const
     return Helpers::basename(path);
 }
 
+QUrl HelpersQml::localFileUrl(const QString &path) const
+{
+    return QUrl::fromLocalFile(path);
+}
+
 QString HelpersQml::buildInviteUrl(const QString &code) const
 {
     return Helpers::buildInviteUrl(code);

@@ -69,6 +69,8 @@ public:
     Q_INVOKABLE QString formatRelativeTime(const QDateTime &time) const;
     Q_INVOKABLE QString getImageUrl(const QString &path) const;
     Q_INVOKABLE QString basename(const QString &path) const;
+    /// The address an Image loads a local file from.
+    Q_INVOKABLE QUrl localFileUrl(const QString &path) const;
     Q_INVOKABLE QString buildInviteUrl(const QString &code) const;
 
 private:

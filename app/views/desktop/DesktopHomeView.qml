@@ -79,5 +79,26 @@ FocusScope {
                 onJoinRequested: view.showJoinGroupDialog("", "")
             }
         }
+
+        Loader {
+            id: uploadPanel
+            objectName: "uploadPanelLoader"
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.right: parent.right
+            width: Math.min(720, Math.max(480, parent.width * 0.55))
+            active: controller.uploadGroupId !== ""
+            focus: active
+            onLoaded: uploadPanel.item.forceActiveFocus()
+
+            sourceComponent: DesktopUploadPanel {
+                groupId: controller.uploadGroupId
+                group: controller.uploadGroup
+                onClosed: {
+                    controller.clearUploadGroup();
+                    dashboard.forceActiveFocus();
+                }
+            }
+        }
     }
 }

@@ -77,4 +77,36 @@ FocusScope {
             controller: cluster
         }
     }
+
+    PrimaryButton {
+        objectName: "uploadPhotoButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: AppSpacing.lg
+        height: 50
+        visible: view.isOwner && !cluster.isLoading && cluster.error === ""
+        icon: "add_a_photo"
+        text: "Upload Photo"
+        busy: cluster.isUploading
+        action: () => cluster.uploadPhotos()
+    }
+    Connections {
+        target: cluster
+        function onUploadSheetRequested() {
+            uploadSheet.open();
+        }
+        function onOutOfPhotosRequested(credits) {
+            outOfPhotos.show(credits);
+        }
+    }
+    UploadActionSheet {
+        id: uploadSheet
+        objectName: "uploadActionSheet"
+        onChosen: choice => cluster.chooseUploadSource(choice)
+    }
+    OutOfPhotosCard {
+        id: outOfPhotos
+        objectName: "outOfPhotosCard"
+        blurSource: sections
+    }
 }

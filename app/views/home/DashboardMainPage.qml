@@ -164,6 +164,8 @@ FocusScope {
             summary: summaryRow
             onDeleteRequested: (groupId, name) => page.askDelete(groupId, name)
             onOpenRequested: groupId => page.controller.openGroup(groupId)
+            uploadBusy: page.controller.isUploadBusy
+            onUploadRequested: groupId => page.controller.requestUpload(groupId)
         }
     }
 

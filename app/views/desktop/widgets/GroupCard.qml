@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Lumivast
 
@@ -22,9 +23,13 @@ Pressable {
     /// The upload engine is working for this group.
     required property bool isUploadTarget
     required property string inviteCode
+    /// The upload engine is busy (for this or another group): "Upload" waits.
+    property bool uploadBusy: false
 
     /// The owner asked to delete this group.
     signal deleteRequested
+    /// The owner asked to upload photos to this group.
+    signal uploadRequested
     /// The user asked to open this group's page.
     signal openRequested
 
@@ -242,6 +247,56 @@ Pressable {
                         anchors.verticalCenter: parent.verticalCenter
                         text: deleteButton.text
                         color: AppTheme.error
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: AppTheme.fontCaption
+                        font.weight: Font.DemiBold
+                    }
+                }
+            }
+
+            Pressable {
+                id: uploadButton
+                objectName: "uploadButton"
+                visible: card.isOwner && !card.isUploadTarget
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: uploadRow.implicitWidth + 2 * AppSpacing.sm + 4
+                height: 32
+                text: "Upload"
+                busy: card.uploadBusy
+                opacity: card.uploadBusy ? 0.45 : 1
+                Accessible.description: card.uploadBusy ? "An upload is already in progress" : card.name
+                focusRingRadius: AppRadius.sm
+                action: () => card.uploadRequested()
+                ToolTip.visible: card.uploadBusy && uploadButton.hovered
+                ToolTip.text: "An upload is already in progress"
+
+                // The busy button refuses presses; the cursor says so before the click.
+                HoverHandler {
+                    cursorShape: card.uploadBusy ? Qt.ForbiddenCursor : Qt.PointingHandCursor
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: AppRadius.sm
+                    color: uploadButton.hovered && !card.uploadBusy ? Qt.rgba(0, 1, 0.53, 0.16) : Qt.rgba(0, 1, 0.53, 0.08)
+                    border.width: 1
+                    border.color: Qt.rgba(0, 1, 0.53, 0.3)
+                }
+                Row {
+                    id: uploadRow
+                    anchors.centerIn: parent
+                    spacing: AppSpacing.xs
+
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "upload"
+                        size: 16
+                        color: AppTheme.primary
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: uploadButton.text
+                        color: AppTheme.primary
                         font.family: AppTheme.fontFamily
                         font.pixelSize: AppTheme.fontCaption
                         font.weight: Font.DemiBold

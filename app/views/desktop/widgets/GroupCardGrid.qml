@@ -13,11 +13,15 @@ GridView {
     readonly property int gap: 18
     readonly property int columns: Math.max(1, Math.ceil((grid.width) / (360 + grid.gap)))
     readonly property real cardWidth: grid.cellWidth - grid.gap
+    /// The upload engine is busy: the cards' "Upload" buttons wait.
+    property bool uploadBusy: false
 
     /// The owner asked to delete a group.
     signal deleteRequested(string groupId, string name)
     /// The user asked to open a group's page.
     signal openRequested(string groupId)
+    /// The owner asked to upload photos to a group.
+    signal uploadRequested(string groupId)
 
     /// Moves the keyboard to the card at `index`, if there is one.
     function focusCard(index) {
@@ -138,6 +142,8 @@ GridView {
             accessibleSummary: cell.accessibleSummary
             isUploadTarget: cell.isUploadTarget
             inviteCode: cell.inviteCode
+            uploadBusy: grid.uploadBusy
+            onUploadRequested: grid.uploadRequested(cell.groupId)
             onDeleteRequested: grid.deleteRequested(cell.groupId, cell.name)
             onOpenRequested: grid.openRequested(cell.groupId)
             onActiveFocusChanged: {

@@ -1,0 +1,314 @@
+#include "controllers/desktop_upload_controller.h"
+
+#include "controllers/cluster_controller.h"
+#include "controllers/controller_registry.h"
+#include "services/camera_service.h"
+#include "services/supabase_service.h"
+#include "services/upload_service.h"
+#include "utils/app_toast.h"
+
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcUploadPanel, "lumivast.upload.panel")
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString photosText(int count, const QString &one, const QString &many)
+{
+    return u"%1%2"_s.arg(count).arg(count == 1 ? one : many);
+}
+
+bool hasEnded(const QString &status)
+{
+    // "cancelled" ends an item too: after "Cancel All" the panel must be closable.
+    return status == u"completed"_s || status == u"upload_failed"_s || status == u"duplicate"_s ||
+           status == u"cancelled"_s;
+}
+
+} // namespace
+
+DesktopUploadController::DesktopUploadController(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_buckets, &UploadBucketSet::changed, this, &DesktopUploadController::changed);
+}
+
+void DesktopUploadController::onInit(const QVariantMap &arguments)
+{
+    if (const std::optional<GroupModel> group =
+            GroupModel::fromArgument(arguments.value(u"group"_s)))
+        m_group = *group;
+    m_groupId = arguments.value(u"groupId"_s).toString();
+    if (m_groupId.isEmpty())
+        m_groupId = m_group.groupId();
+    m_buckets.seed(m_group.folders());
+    watchUploads(UploadService::instance());
+    loadLimits().detach();
+}
+
+void DesktopUploadController::onClose()
+{
+    disconnect(m_uploadSubscription);
+    m_uploads = nullptr;
+}
+
+void DesktopUploadController::watchUploads(UploadService &engine)
+{
+    disconnect(m_uploadSubscription);
+    m_uploads = &engine;
+    m_uploadSubscription = connect(&engine, &UploadService::statusStream, this,
+                                   &DesktopUploadController::onUploadStatus);
+    onUploadStatus();
+}
+
+void DesktopUploadController::onUploadStatus()
+{
+    const bool canClose = !m_uploads || !hasUnfinished(m_groupId, m_uploads->getAllItems());
+    if (canClose == m_canClose)
+        return;
+    m_canClose = canClose;
+    Q_EMIT changed();
+}
+
+bool DesktopUploadController::hasUnfinished(const QString &groupId,
+                                            const QList<UploadItemModel> &items)
+{
+    return std::any_of(items.cbegin(), items.cend(), [&groupId](const UploadItemModel &item) {
+        return item.groupId == groupId && !hasEnded(item.status);
+    });
+}
+
+OwnedTask<> DesktopUploadController::loadLimits()
+{
+    try {
+        const std::optional<QString> userId = SupabaseService::instance().userId();
+        if (!userId)
+            throw std::runtime_error("not signed in");
+        auto call = SupabaseService::instance().rpc(
+            u"get_plan_summary"_s, {{u"p_user_id"_s, *userId}}, Lifetime::cancelToken(this));
+        const QJsonValue answer = co_await std::move(call);
+        if (answer.isObject()) {
+            const double credits = answer.toObject().value(u"credits_remaining"_s).toDouble();
+            m_creditsRemaining = std::isfinite(credits) ? int(credits) : 0;
+        }
+    } catch (const std::exception &error) {
+        qCDebug(lcUploadPanel).noquote() << u"[Upload] plan summary failed:"_s << error.what();
+        m_creditsRemaining = kUnknownCredits;
+    }
+    m_limitsLoaded = true;
+    Q_EMIT changed();
+}
+
+void DesktopUploadController::pickFolders()
+{
+    pickAndAddFolders().detach();
+}
+
+OwnedTask<> DesktopUploadController::pickAndAddFolders()
+{
+    if (m_isPicking)
+        co_return;
+    m_isPicking = true;
+    Q_EMIT changed();
+    QStringList folders;
+    bool failed = false;
+    try {
+        auto picking = CameraService::pickMultipleFolders();
+        folders = co_await std::move(picking);
+    } catch (const std::exception &error) {
+        qCDebug(lcUploadPanel).noquote() << u"[Upload] folder pick failed:"_s << error.what();
+        failed = true;
+    }
+    QString lastCreated;
+    for (const QString &folder : std::as_const(folders)) {
+        auto adding = m_buckets.addFolderAsBucket(folder);
+        if (const std::optional<QString> id = co_await std::move(adding))
+            lastCreated = *id;
+    }
+    m_isPicking = false;
+    Q_EMIT changed();
+    if (failed)
+        AppToast::error(kPickFailed);
+    else if (!lastCreated.isEmpty())
+        m_buckets.setActiveBucket(lastCreated);
+    else if (folders.isEmpty() && photoCount() == 0)
+        Q_EMIT closeRequested();
+}
+
+void DesktopUploadController::pickImages()
+{
+    pickAndAddImages().detach();
+}
+
+OwnedTask<> DesktopUploadController::pickAndAddImages()
+{
+    if (m_isPicking)
+        co_return;
+    m_isPicking = true;
+    Q_EMIT changed();
+    QStringList picked;
+    bool failed = false;
+    try {
+        auto picking = CameraService::pickMultipleImages();
+        picked = co_await std::move(picking);
+    } catch (const std::exception &error) {
+        qCDebug(lcUploadPanel).noquote() << u"[Upload] image pick failed:"_s << error.what();
+        failed = true;
+    }
+    m_isPicking = false;
+    Q_EMIT changed();
+    if (failed)
+        AppToast::error(kPickFailed);
+    else if (!picked.isEmpty())
+        m_buckets.addImagesToBucket(picked, m_buckets.activeBucketId());
+    else if (photoCount() == 0)
+        Q_EMIT closeRequested();
+}
+
+void DesktopUploadController::handleDroppedUrls(const QList<QUrl> &urls)
+{
+    m_buckets.handleDroppedPaths(UploadBucketSet::localPaths(urls)).detach();
+}
+
+void DesktopUploadController::createLocalBucket(const QString &name)
+{
+    m_buckets.createLocalBucket(name);
+}
+
+void DesktopUploadController::removeBucket(const QString &id)
+{
+    m_buckets.removeBucket(id);
+}
+
+void DesktopUploadController::setActiveBucket(const QString &id)
+{
+    m_buckets.setActiveBucket(id);
+}
+
+void DesktopUploadController::removePath(const QString &path)
+{
+    m_buckets.unregisterPath(path);
+    Q_EMIT changed();
+}
+
+void DesktopUploadController::requestUpload()
+{
+    checkCreditsAndConfirm().detach();
+}
+
+OwnedTask<> DesktopUploadController::checkCreditsAndConfirm()
+{
+    if (photoCount() == 0 || m_isStarting || m_isUploading)
+        co_return;
+    auto loading = loadLimits();
+    co_await std::move(loading);
+    if (m_creditsRemaining < 1) {
+        AppToast::error(kNoCredits);
+        co_return;
+    }
+    Q_EMIT confirmRequested(photoCount(), m_creditsRemaining, destinationLabel());
+}
+
+void DesktopUploadController::startUpload()
+{
+    startUploadsPerBucket().detach();
+}
+
+OwnedTask<bool> DesktopUploadController::startUploadsPerBucket()
+{
+    if (m_isUploading)
+        co_return false;
+    m_isUploading = true;
+    m_isStarting = true;
+    Q_EMIT changed();
+    auto creating = m_buckets.createServerFolders(m_groupId);
+    const bool created = co_await std::move(creating);
+    if (!created) {
+        m_isUploading = false;
+        m_isStarting = false;
+        Q_EMIT changed();
+        co_return false;
+    }
+    const int count = photoCount();
+    try {
+        // A copy: the engine's events may reach screens that change the buckets meanwhile.
+        const QList<UploadBucket> buckets = m_buckets.buckets();
+        for (const UploadBucket &bucket : buckets) {
+            if (bucket.paths.isEmpty())
+                continue;
+            const std::optional<QString> folderId =
+                bucket.kind == UploadBucketKind::allPhotos ? std::nullopt : bucket.folderId;
+            auto starting =
+                UploadService::instance().startUploads(m_groupId, bucket.paths, folderId);
+            co_await std::move(starting);
+        }
+    } catch (const std::exception &error) {
+        qCWarning(lcUploadPanel).noquote() << u"[Upload] start failed:"_s << error.what();
+        AppToast::error(kStartFailed);
+        m_isUploading = false;
+        m_isStarting = false;
+        Q_EMIT changed();
+        co_return false;
+    }
+    m_isStarting = false;
+    Q_EMIT changed();
+    AppToast::success(
+        photosText(count, u" photo queued for upload"_s, u" photos queued for upload"_s),
+        u"Upload Started"_s);
+    Q_EMIT closeRequested();
+    co_return true;
+}
+
+void DesktopUploadController::cancelAllUploads()
+{
+    UploadService::instance().cancelAll();
+    m_isUploading = false;
+    Q_EMIT changed();
+}
+
+void DesktopUploadController::notifyClosed()
+{
+    if (ClusterController *group = Controllers::find<ClusterController>())
+        group->loadFolders().detach();
+}
+
+QString DesktopUploadController::destinationLabel(const QList<UploadBucket> &buckets)
+{
+    int withPhotos = 0;
+    QString onlyName;
+    bool allPhotosEmpty = true;
+    for (const UploadBucket &bucket : buckets) {
+        if (bucket.paths.isEmpty())
+            continue;
+        if (bucket.kind == UploadBucketKind::allPhotos) {
+            allPhotosEmpty = false;
+            continue;
+        }
+        ++withPhotos;
+        onlyName = bucket.name;
+    }
+    if (withPhotos == 0)
+        return u"All photos"_s;
+    if (withPhotos == 1 && allPhotosEmpty)
+        return onlyName;
+    return u"%1 folders"_s.arg(withPhotos);
+}
+
+QString DesktopUploadController::photoCountText() const
+{
+    return photosText(photoCount(), u" photo"_s, u" photos"_s);
+}
+
+QString DesktopUploadController::uploadButtonText() const
+{
+    return u"Upload "_s + photosText(photoCount(), u" Photo"_s, u" Photos"_s);
+}
