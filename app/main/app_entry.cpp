@@ -3,11 +3,15 @@
 #include "main/app_startup.h"
 #include "main/auth_state_listener.h"
 #include "main/focus_dismiss_filter.h"
+#include "routes/app_pages.h"
 #include "services/media_image_provider.h"
+#include "theme/theme_assets.h"
 
 #include <engine/app_entry.h>
 
+#include <QCoroSignal>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -20,10 +24,35 @@ namespace {
 
 const QUrl kRootUrl(QStringLiteral("qrc:/Lumivast/main/LumivastApp.qml"));
 
-/// Creates the root object in the window; false (with the reason) when it cannot be built.
-bool showRoot(const engine::AppEntryContext &context, QString *error)
+/// The root object and the first page, compiled on the QML loader thread while the start-up
+/// steps run instead of after them. Compiling runs no QML: nothing of either exists before the
+/// steps are done.
+struct Preloaded
 {
-    QQmlComponent component(context.engine, kRootUrl);
+    QPointer<QQmlComponent> root;
+    QPointer<QQmlComponent> firstPage;
+};
+
+Preloaded preload(QQmlEngine *engine)
+{
+    const auto compile = [engine](const QUrl &url) {
+        return QPointer<QQmlComponent>(
+            new QQmlComponent(engine, url, QQmlComponent::Asynchronous, engine));
+    };
+    return {compile(kRootUrl), compile(AppPages::find(AppPages::kSplash)->component)};
+}
+
+QCoro::Task<> compiled(QPointer<QQmlComponent> component)
+{
+    while (component && component->isLoading()) {
+        auto statusChanged = qCoro(component.data(), &QQmlComponent::statusChanged);
+        co_await statusChanged;
+    }
+}
+
+/// Creates the root object in the window; false (with the reason) when it cannot be built.
+bool showRoot(const engine::AppEntryContext &context, QQmlComponent &component, QString *error)
+{
     std::unique_ptr<QObject> object(component.create());
     auto *root = qobject_cast<QQuickItem *>(object.get());
     if (!root) {
@@ -44,7 +73,7 @@ bool showRoot(const engine::AppEntryContext &context, QString *error)
     return true;
 }
 
-QCoro::Task<> start(engine::AppEntryContext context)
+QCoro::Task<> start(engine::AppEntryContext context, Preloaded preloaded)
 {
     try {
         co_await StartupSequence(startupSteps(StartupHooks::defaults())).run();
@@ -55,8 +84,18 @@ QCoro::Task<> start(engine::AppEntryContext context)
                           .arg(e.step(), QString::fromUtf8(e.what())));
         co_return;
     }
+    auto rootCompiled = compiled(preloaded.root);
+    co_await rootCompiled;
+    auto pageCompiled = compiled(preloaded.firstPage);
+    co_await pageCompiled;
+    if (!preloaded.root)
+        co_return; // the host closed the engine meanwhile
     QString error;
-    if (!showRoot(context, &error)) {
+    const bool shown = showRoot(context, *preloaded.root, &error);
+    // The page's compiled form stays in the engine's cache for as long as the stack uses it.
+    delete preloaded.firstPage;
+    delete preloaded.root;
+    if (!shown) {
         qCCritical(lcStartup).noquote() << "[Startup] root object failed:" << error;
         context.fatal(QStringLiteral("Lumivast"),
                       QStringLiteral("Lumivast could not show its window: %1").arg(error));
@@ -72,12 +111,14 @@ extern "C" Q_DECL_EXPORT bool lumivast_app_main(const engine::AppEntryContext *c
 {
     if (!context || !context->engine || !context->window)
         return false;
+    // The first frame's text needs them; registering takes a while and touches no UI.
+    ThemeAssets::startLoadingFonts();
     // One dark look whatever the system says; the Basic style takes our palette as given.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     // Before the engine loads anything: every picture goes through the one cache.
     MediaImageProvider::install(context->engine);
     AppRuntime::set(context->engine, context->window, context->messenger, context->arguments);
     AppRuntime::setLaterArgumentsWatch(context->watchLaterArguments);
-    [[maybe_unused]] auto running = start(*context);
+    [[maybe_unused]] auto running = start(*context, preload(context->engine));
     return true;
 }

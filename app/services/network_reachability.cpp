@@ -24,23 +24,6 @@ class SystemReachability final : public NetworkReachability
 public:
     SystemReachability()
     {
-        if (QNetworkInformation::loadBackendByFeatures(
-                QNetworkInformation::Feature::Reachability)) {
-            m_info = QNetworkInformation::instance();
-            m_online = onlineFor(m_info->reachability());
-            connect(m_info, &QNetworkInformation::reachabilityChanged, this,
-                    [this](QNetworkInformation::Reachability reachability) {
-                        const bool online = onlineFor(reachability);
-                        if (online == m_online)
-                            return;
-                        m_online = online;
-                        qCDebug(lcReachability).noquote()
-                            << (online ? u"[Upload] Network back"_s : u"[Upload] Network lost"_s);
-                        Q_EMIT onlineChanged(online);
-                    });
-        } else {
-            qCDebug(lcReachability) << "[Upload] No reachability backend; treated as online";
-        }
         if (auto *messenger = AppRuntime::messenger()) {
             QPointer<SystemReachability> self(this);
             messenger->setHandler(kPowerChannel, [self](const channels::MethodCall &call,
@@ -58,10 +41,41 @@ public:
         }
     }
 
-    [[nodiscard]] bool isOnline() const override { return m_online; }
+    [[nodiscard]] bool isOnline() const override
+    {
+        const_cast<SystemReachability *>(this)->watch();
+        return m_online;
+    }
 
 private:
-    QNetworkInformation *m_info = nullptr;
+    // The backend plug-ins pull in GLib and a system bus connection: loaded when the answer is
+    // first needed, not with the upload queue at start-up. Until then nothing was held for the
+    // network, so no change can have been missed.
+    void watch()
+    {
+        if (m_watching)
+            return;
+        m_watching = true;
+        if (!QNetworkInformation::loadBackendByFeatures(
+                QNetworkInformation::Feature::Reachability)) {
+            qCDebug(lcReachability) << "[Upload] No reachability backend; treated as online";
+            return;
+        }
+        QNetworkInformation *info = QNetworkInformation::instance();
+        m_online = onlineFor(info->reachability());
+        connect(info, &QNetworkInformation::reachabilityChanged, this,
+                [this](QNetworkInformation::Reachability reachability) {
+                    const bool online = onlineFor(reachability);
+                    if (online == m_online)
+                        return;
+                    m_online = online;
+                    qCDebug(lcReachability).noquote()
+                        << (online ? u"[Upload] Network back"_s : u"[Upload] Network lost"_s);
+                    Q_EMIT onlineChanged(online);
+                });
+    }
+
+    bool m_watching = false;
     bool m_online = true;
 };
 

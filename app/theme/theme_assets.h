@@ -25,6 +25,10 @@ public:
     /// face the application's default. Safe to call more than once; returns false when any of
     /// them could not be loaded (the reason is logged).
     static bool loadFonts();
+    /// Starts the registration half of loadFonts() on a worker thread (the font database is
+    /// thread-safe), so it runs beside other start-up work; loadFonts() then waits for it. GUI
+    /// thread only.
+    static void startLoadingFonts();
 
     [[nodiscard]] QString bodyFamily() const { return QStringLiteral("Inter"); }
     [[nodiscard]] QString displayFamily() const { return QStringLiteral("Bebas Neue"); }
