@@ -29,7 +29,8 @@ private Q_SLOTS:
         // A closed port: the splash's update check fails at once and says so.
         env.insert(u"LUMIVAST_BACKEND_URL"_s, u"http://127.0.0.1:1"_s);
         env.insert(u"LUMIVAST_FIRST_FRAME_REPORT"_s, u"1"_s);
-        env.insert(u"QT_LOGGING_RULES"_s, u"lumivast.startup.debug=true;lumivast.splash.debug=true"_s);
+        env.insert(u"QT_LOGGING_RULES"_s,
+                   u"lumivast.startup.debug=true;lumivast.splash.debug=true"_s);
 
         QProcess program;
         program.setProcessEnvironment(env);
@@ -50,9 +51,9 @@ private Q_SLOTS:
         QCOMPARE(program.state(), QProcess::Running);
 
         qsizetype at = 0;
-        for (const char *step : {"binding", "package info", "push messaging", "backend client",
-                                 "local store", "deep links", "upload queue", "client context",
-                                 "image cache"}) {
+        for (const char *step :
+             {"binding", "package info", "push messaging", "backend client", "local store",
+              "deep links", "upload queue", "client context", "image cache"}) {
             const qsizetype next = err.indexOf("[Startup] " + QByteArray(step) + '\n', at);
             QVERIFY2(next >= 0, qPrintable(u"step \"%1\" missing or out of order in:\n%2"_s.arg(
                                     QLatin1String(step), QString::fromUtf8(err))));
