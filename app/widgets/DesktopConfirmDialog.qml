@@ -13,6 +13,7 @@ AppPopup {
     property string title
     property string message
     property string confirmLabel: "Confirm"
+    property string cancelLabel: "Cancel"
     property var confirmAction: null
     property var cancelAction: null
     property color barrierColor: Qt.rgba(0x08 / 255, 0x08 / 255, 0x08 / 255, 0.85)
@@ -147,7 +148,7 @@ AppPopup {
                 id: cancelButton
                 objectName: "cancelButton"
                 width: (parent.width - parent.spacing) / 2
-                text: "Cancel"
+                text: dialog.cancelLabel
                 color: AppTheme.surface
                 textColor: AppTheme.textPrimary
                 borderColor: AppTheme.outline
