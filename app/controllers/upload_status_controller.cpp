@@ -83,8 +83,7 @@ void UploadStatusController::refresh()
 
 QString UploadStatusController::gridEmptyText() const
 {
-    return m_total == 0 ? u"Start upload to see images here"_s
-                        : u"No pending or failed uploads"_s;
+    return m_total == 0 ? u"Start upload to see images here"_s : u"No pending or failed uploads"_s;
 }
 
 void UploadStatusController::retryUploadFailures()

@@ -53,7 +53,15 @@ class UploadStatusPanelController : public QObject
 
 public:
     /// The one-line summary, in the order it is chosen.
-    enum class Summary { Recovery, History, None, Finished, FinishedWithFailures, Uploading };
+    enum class Summary
+    {
+        Recovery,
+        History,
+        None,
+        Finished,
+        FinishedWithFailures,
+        Uploading
+    };
     Q_ENUM(Summary)
 
     static constexpr int kAutoDismissMs = 5000;

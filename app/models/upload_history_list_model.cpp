@@ -68,8 +68,8 @@ QVariant UploadHistoryListModel::data(const QModelIndex &index, int role) const
     case RelativeTimeRole:
         return Helpers::formatRelativeTime(record.completedAt());
     case SubtitleRole:
-        return UploadStatusStyle::historySubtitle(
-            record.completedCount(), record.duplicateCount(), record.failedCount());
+        return UploadStatusStyle::historySubtitle(record.completedCount(), record.duplicateCount(),
+                                                  record.failedCount());
     case HasFailuresRole:
         return record.failedCount() > 0;
     case TooltipRole:
@@ -82,8 +82,8 @@ QVariant UploadHistoryListModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> UploadHistoryListModel::roleNames() const
 {
     return {
-        {GroupIdRole, "groupId"},       {GroupNameRole, "groupName"},
+        {GroupIdRole, "groupId"},           {GroupNameRole, "groupName"},
         {RelativeTimeRole, "relativeTime"}, {SubtitleRole, "subtitle"},
-        {HasFailuresRole, "hasFailures"}, {TooltipRole, "tooltip"},
+        {HasFailuresRole, "hasFailures"},   {TooltipRole, "tooltip"},
     };
 }

@@ -16,7 +16,8 @@ class UploadHistoryListModel : public QAbstractListModel
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
-    enum Role {
+    enum Role
+    {
         GroupIdRole = Qt::UserRole + 1,
         GroupNameRole,
         RelativeTimeRole,

@@ -11,10 +11,8 @@ using namespace Qt::Literals::StringLiterals;
 
 void UploadItemListModel::setItems(QList<UploadItemModel> items)
 {
-    const bool sameRows = std::equal(items.cbegin(), items.cend(), m_items.cbegin(),
-                                     m_items.cend(), [](const auto &a, const auto &b) {
-                                         return a.id == b.id;
-                                     });
+    const bool sameRows = std::equal(items.cbegin(), items.cend(), m_items.cbegin(), m_items.cend(),
+                                     [](const auto &a, const auto &b) { return a.id == b.id; });
     if (sameRows) {
         m_items = std::move(items);
         if (!m_items.isEmpty())

@@ -17,7 +17,8 @@ class UploadItemListModel : public QAbstractListModel
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
-    enum Role {
+    enum Role
+    {
         ItemIdRole = Qt::UserRole + 1,
         LocalPathRole,
         FileUrlRole,

@@ -21,8 +21,7 @@ constexpr QRgb kGrey = 0xFF6B7280;
 constexpr Style kStyles[] = {
     {u"pending", u"Queued", u"Waiting", 0xFF4B5563, 0xFF6B7280, u"schedule"},
     {u"compressing", u"Compressing", u"Uploading...", 0xFFA855F7, 0xFF00D4FF, u"compress"},
-    {u"uploading_thumb", u"↑ Thumbnail", u"Uploading...", 0xFF00D4FF, 0xFF00D4FF,
-     u"cloud_upload"},
+    {u"uploading_thumb", u"↑ Thumbnail", u"Uploading...", 0xFF00D4FF, 0xFF00D4FF, u"cloud_upload"},
     {u"uploading_original", u"↑ Original", u"Uploading...", 0xFF00D4FF, 0xFF00D4FF,
      u"cloud_upload"},
     {u"saving_db", u"Saving DB", u"Uploading...", 0xFFFFBD2E, 0xFF00D4FF, u"save"},

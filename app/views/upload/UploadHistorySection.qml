@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Lumivast
 
 // The recent uploads of the pipeline screen: one tile per group and batch, opening the group.

@@ -157,7 +157,8 @@ FocusScope {
         model: controller.gridItems
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+        }
         delegate: Item {
             width: grid.cellWidth
             height: grid.cellHeight
@@ -279,7 +280,8 @@ FocusScope {
 
     Component {
         id: gridTab
-        ImageGridTab {}
+        ImageGridTab {
+        }
     }
     Component {
         id: historySection

@@ -30,15 +30,14 @@ QList<QJsonObject> storedItems(const Counts &counts, const QString &group = u"g1
     int n = 0;
     for (const auto &[status, count] : counts) {
         for (int i = 0; i < count; ++i, ++n) {
-            UploadItemModel item(u"item-%1-%2"_s.arg(group).arg(n),
-                                 u"/no/such/folder/photo_%1.jpg"_s.arg(n), group, std::nullopt,
-                                 u"image"_s, std::nullopt,
-                                 {.createdAt = created.addSecs(n),
-                                  .errorMessage = status == u"upload_failed"_s
-                                                      ? std::optional(u"Upload failed"_s)
-                                                      : std::nullopt,
-                                  .groupName = u"Goa Trip 2026"_s,
-                                  .status = status});
+            UploadItemModel item(
+                u"item-%1-%2"_s.arg(group).arg(n), u"/no/such/folder/photo_%1.jpg"_s.arg(n), group,
+                std::nullopt, u"image"_s, std::nullopt,
+                {.createdAt = created.addSecs(n),
+                 .errorMessage = status == u"upload_failed"_s ? std::optional(u"Upload failed"_s)
+                                                              : std::nullopt,
+                 .groupName = u"Goa Trip 2026"_s,
+                 .status = status});
             items.append(item.toJson());
         }
     }
@@ -101,22 +100,22 @@ private Q_SLOTS:
                                  << 0xFF6B7280u;
         QTest::newRow("compressing") << u"compressing"_s << u"Compressing"_s << u"Uploading..."_s
                                      << 0xFFA855F7u << 0xFF00D4FFu;
-        QTest::newRow("original") << u"uploading_original"_s << u"↑ Original"_s
-                                  << u"Uploading..."_s << 0xFF00D4FFu << 0xFF00D4FFu;
+        QTest::newRow("original") << u"uploading_original"_s << u"↑ Original"_s << u"Uploading..."_s
+                                  << 0xFF00D4FFu << 0xFF00D4FFu;
         QTest::newRow("saving") << u"saving_db"_s << u"Saving DB"_s << u"Uploading..."_s
                                 << 0xFFFFBD2Eu << 0xFF00D4FFu;
-        QTest::newRow("processing") << u"processing"_s << u"Face AI"_s << u"Done"_s
-                                    << 0xFFA855F7u << 0xFF00FF87u;
-        QTest::newRow("duplicate") << u"duplicate"_s << u"Duplicate"_s << u"Already added"_s
-                                   << 0xFFFFBD2Eu << 0xFF6B7280u;
+        QTest::newRow("processing")
+            << u"processing"_s << u"Face AI"_s << u"Done"_s << 0xFFA855F7u << 0xFF00FF87u;
+        QTest::newRow("duplicate")
+            << u"duplicate"_s << u"Duplicate"_s << u"Already added"_s << 0xFFFFBD2Eu << 0xFF6B7280u;
         QTest::newRow("failed") << u"upload_failed"_s << u"Upload Failed"_s << u"Failed"_s
                                 << 0xFFFF5F57u << 0xFFFF5F57u;
-        QTest::newRow("face failed") << u"face_failed"_s << u"Face AI Failed"_s << u"Done"_s
-                                     << 0xFFFFBD2Eu << 0xFF00FF87u;
-        QTest::newRow("cancelled") << u"cancelled"_s << u"Cancelled"_s << u"Cancelled"_s
-                                   << 0xFF6B7280u << 0xFF4B5563u;
-        QTest::newRow("unknown shows itself") << u"paused"_s << u"paused"_s << u"paused"_s
-                                              << 0xFF6B7280u << 0xFF6B7280u;
+        QTest::newRow("face failed")
+            << u"face_failed"_s << u"Face AI Failed"_s << u"Done"_s << 0xFFFFBD2Eu << 0xFF00FF87u;
+        QTest::newRow("cancelled")
+            << u"cancelled"_s << u"Cancelled"_s << u"Cancelled"_s << 0xFF6B7280u << 0xFF4B5563u;
+        QTest::newRow("unknown shows itself")
+            << u"paused"_s << u"paused"_s << u"paused"_s << 0xFF6B7280u << 0xFF6B7280u;
     }
     void statusTable()
     {
@@ -193,8 +192,8 @@ private Q_SLOTS:
             << u"2 photos still uploading. Cancel all remaining uploads?"_s
             << u"Dismiss 7 completed uploads from this view?"_s;
         QTest::newRow("done with a failure")
-            << Counts{{u"completed"_s, 5}, {u"upload_failed"_s, 1}}
-            << int(S::FinishedWithFailures) << u"5 completed"_s << u"1 failed"_s
+            << Counts{{u"completed"_s, 5}, {u"upload_failed"_s, 1}} << int(S::FinishedWithFailures)
+            << u"5 completed"_s << u"1 failed"_s
             << u"1 photo still uploading. Cancel all remaining uploads?"_s
             << u"Dismiss 6 uploads? 1 failed item will be discarded."_s;
         QTest::newRow("one done") << Counts{{u"completed"_s, 1}} << int(S::Finished)

@@ -10,12 +10,13 @@ Item {
     property int selectedIndex: 0
     /// The floating upload status panel, drawn over the content.
     property Component uploadStatusPanel: Component {
-        DesktopUploadStatus {}
+        DesktopUploadStatus {
+        }
     }
     readonly property alias sidebar: sidebar
 
     function _onSidebarItemSelected(index) {
-        sidebar.controller._onSidebarItemSelected(index)
+        sidebar.controller._onSidebarItemSelected(index);
     }
 
     DesktopSidebar {

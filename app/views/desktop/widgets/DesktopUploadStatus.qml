@@ -52,9 +52,7 @@ Item {
         id: card
         objectName: "uploadStatusCard"
 
-        readonly property int maxHeight: controller.expanded
-                                         ? Math.floor((panel.Window.height > 0 ? panel.Window.height : panel.height) * 0.72)
-                                         : 220
+        readonly property int maxHeight: controller.expanded ? Math.floor((panel.Window.height > 0 ? panel.Window.height : panel.height) * 0.72) : 220
 
         anchors.right: parent.right
         anchors.rightMargin: 20
@@ -68,14 +66,14 @@ Item {
         border.width: 1
         clip: true
 
-        Behavior on y {
+        Behavior on y  {
             NumberAnimation {
                 id: slide
                 duration: 250
                 easing.type: Easing.OutCubic
             }
         }
-        Behavior on width {
+        Behavior on width  {
             NumberAnimation {
                 duration: 200
             }
@@ -123,17 +121,14 @@ Item {
                         Icon {
                             id: stateIcon
                             anchors.verticalCenter: parent.verticalCenter
-                            name: controller.summary === UploadStatusPanelController.Uploading ? "cloud_upload"
-                                  : controller.summary === UploadStatusPanelController.Finished ? "check_circle"
-                                  : controller.summary === UploadStatusPanelController.FinishedWithFailures ? "error"
-                                  : controller.summary === UploadStatusPanelController.History ? "history" : "schedule"
-                            color: controller.summary === UploadStatusPanelController.FinishedWithFailures ? AppTheme.error
-                                   : controller.summary === UploadStatusPanelController.Finished ? AppTheme.primary : AppTheme.secondary
+                            name: controller.summary === UploadStatusPanelController.Uploading ? "cloud_upload" : controller.summary === UploadStatusPanelController.Finished ? "check_circle" : controller.summary === UploadStatusPanelController.FinishedWithFailures ? "error" : controller.summary === UploadStatusPanelController.History ? "history" : "schedule"
+                            color: controller.summary === UploadStatusPanelController.FinishedWithFailures ? AppTheme.error : controller.summary === UploadStatusPanelController.Finished ? AppTheme.primary : AppTheme.secondary
 
-                            SequentialAnimation on opacity {
+                            SequentialAnimation on opacity  {
                                 running: controller.summary === UploadStatusPanelController.Uploading
                                 loops: Animation.Infinite
-                                onRunningChanged: if (!running) stateIcon.opacity = 1
+                                onRunningChanged: if (!running)
+                                    stateIcon.opacity = 1
                                 NumberAnimation {
                                     to: 0.35
                                     duration: AppTheme.pulseDuration / 2
@@ -215,8 +210,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         name: controller.expanded ? "expand_more" : "expand_less"
                         color: AppTheme.textMuted
-                        visible: controller.summary === UploadStatusPanelController.History
-                                 || controller.total > 0
+                        visible: controller.summary === UploadStatusPanelController.History || controller.total > 0
                     }
                 }
             }

@@ -22,7 +22,7 @@ Rectangle {
         radius: parent.radius
         color: bar.fillColor
 
-        Behavior on width {
+        Behavior on width  {
             NumberAnimation {
                 duration: 200
             }
@@ -37,7 +37,7 @@ Rectangle {
         radius: parent.radius
         color: bar.fillColor
 
-        NumberAnimation on x {
+        NumberAnimation on x  {
             running: sweep.visible
             loops: Animation.Infinite
             from: -sweep.width
