@@ -157,6 +157,12 @@ void HomeController::reload()
     fetchGroups().detach();
 }
 
+void HomeController::reloadAfterUpload()
+{
+    refreshGroups().detach();
+    fetchPlanSummary().detach();
+}
+
 int HomeController::totalPhotos() const
 {
     int total = 0;

@@ -69,6 +69,8 @@ public:
     Q_INVOKABLE void clearUploadGroup();
     /// The full load, for the screen's refresh and retry.
     Q_INVOKABLE void reload();
+    /// Quiet reload of the groups and the plan summary, after photos were added elsewhere.
+    void reloadAfterUpload();
     /// The search field's text as typed.
     Q_INVOKABLE void onSearchChanged(const QString &text);
     /// Deletes a group after the user has confirmed it, with the outcome as a toast.

@@ -19,7 +19,7 @@ QList<RoutePage> buildRoutes()
 {
     // Later screens join at their place in this order:
     //   "/group-settings" (before "/selfie"),
-    //   "/upload-status" (before "/premium"), then after "/active-events": "/transactions",
+    //   then after "/active-events": "/transactions",
     //   "/subscription-detail", "/upload-quality", "/watermark" (before "/credit-detail"),
     //   "/notifications", "/all-members".
     // A name missing here opens "/notfound".
@@ -35,6 +35,7 @@ QList<RoutePage> buildRoutes()
         {AppPages::kGroupDetail, view("group/GroupDetailView.qml"), true, {}},
         {AppPages::kSectionViewAll, view("group/SectionViewAllView.qml"), false, {}},
         {AppPages::kFolderPhotos, view("group/FolderPhotosView.qml"), false, {}},
+        {AppPages::kUploadStatus, view("upload/UploadStatusView.qml"), true, {}},
         mobileOnly(AppPages::kPremium, "Subscriptions are available on the mobile app"),
         {AppPages::kOnboarding, view("desktop/DesktopAuthView.qml"), false, {}},
         {AppPages::kActiveEvents, view("group/ActiveEventsView.qml"), true, {}},

@@ -57,7 +57,7 @@ Item {
             const topLeft = page.mapToItem(shell, 0, 0)
             compare(topLeft.x, 241)
             compare(page.width, scene.width - 241)
-            compare(findChild(shell, "uploadStatusSlot").item, null)
+            compare(findChild(shell, "uploadStatusSlot").item.objectName, "uploadStatusPanel")
         }
 
         function test_uploadStatusPanelLiesOverTheContent() {

@@ -9,11 +9,14 @@ Item {
     default property alias content: contentArea.data
     property int selectedIndex: 0
     /// The floating upload status panel, drawn over the content.
-    property Component uploadStatusPanel: null
+    property Component uploadStatusPanel: Component {
+        DesktopUploadStatus {
+        }
+    }
     readonly property alias sidebar: sidebar
 
     function _onSidebarItemSelected(index) {
-        sidebar.controller._onSidebarItemSelected(index)
+        sidebar.controller._onSidebarItemSelected(index);
     }
 
     DesktopSidebar {

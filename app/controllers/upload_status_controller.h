@@ -1,0 +1,84 @@
+#pragma once
+
+#include "models/upload_history_list_model.h"
+#include "models/upload_item_list_model.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+
+class UploadService;
+
+/// The "Upload Pipeline" screen: counts, failures and the unfinished items of the upload engine,
+/// re-read on each of its events, and the recent upload history.
+class UploadStatusController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY changed)
+    Q_PROPERTY(int uploadingCount READ uploadingCount NOTIFY changed)
+    Q_PROPERTY(int doneCount READ doneCount NOTIFY changed)
+    Q_PROPERTY(int failedCount READ failedCount NOTIFY changed)
+    Q_PROPERTY(int uploadFailedCount READ uploadFailedCount NOTIFY changed)
+    Q_PROPERTY(int faceFailedCount READ faceFailedCount NOTIFY changed)
+    Q_PROPERTY(bool hasHistory READ hasHistory NOTIFY changed)
+    Q_PROPERTY(QString gridEmptyText READ gridEmptyText NOTIFY changed)
+    Q_PROPERTY(UploadItemListModel *gridItems READ gridItems CONSTANT)
+    Q_PROPERTY(UploadHistoryListModel *history READ history CONSTANT)
+
+public:
+    /// On the app's upload engine.
+    explicit UploadStatusController(QObject *parent = nullptr);
+    /// On another engine (tests).
+    explicit UploadStatusController(UploadService &engine, QObject *parent = nullptr);
+
+    Q_INVOKABLE void onInit(const QVariantMap &routeArguments = {});
+    Q_INVOKABLE void onClose();
+
+    /// Every item of the engine, oldest first.
+    [[nodiscard]] QList<UploadItemModel> allItems() const;
+    [[nodiscard]] int totalCount() const { return m_total; }
+    [[nodiscard]] int uploadingCount() const { return m_uploading; }
+    [[nodiscard]] int doneCount() const { return m_done; }
+    [[nodiscard]] int failedCount() const { return m_uploadFailed + m_faceFailed; }
+    [[nodiscard]] int uploadFailedCount() const { return m_uploadFailed; }
+    [[nodiscard]] int faceFailedCount() const { return m_faceFailed; }
+    [[nodiscard]] bool hasHistory() const { return m_history.rowCount() > 0; }
+    /// What the item grid says when it has nothing to show.
+    [[nodiscard]] QString gridEmptyText() const;
+    /// The items that are neither "completed" nor "duplicate": in progress first, then failed,
+    /// then "processing", then waiting, then the rest; oldest first within each.
+    [[nodiscard]] UploadItemListModel *gridItems() { return &m_grid; }
+    [[nodiscard]] UploadHistoryListModel *history() { return &m_history; }
+
+    /// Retries every "upload_failed" item, one after another.
+    Q_INVOKABLE void retryUploadFailures();
+    Q_INVOKABLE void clearUploadFailures();
+    Q_INVOKABLE void clearHistory();
+    Q_INVOKABLE void openGroup(const QString &groupId);
+
+    Q_INVOKABLE static QString stepLabel(const QString &status);
+    Q_INVOKABLE static QString statusIcon(const QString &status);
+    Q_INVOKABLE static QColor statusColor(const QString &status);
+    Q_INVOKABLE static QColor statusBgColor(const QString &status);
+
+    /// The grid's order of the statuses.
+    [[nodiscard]] static int statusGroup(const QString &status);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void refresh();
+
+    QPointer<UploadService> m_engine;
+    QMetaObject::Connection m_subscription;
+    int m_total = 0;
+    int m_uploading = 0;
+    int m_done = 0;
+    int m_uploadFailed = 0;
+    int m_faceFailed = 0;
+    UploadItemListModel m_grid;
+    UploadHistoryListModel m_history;
+};

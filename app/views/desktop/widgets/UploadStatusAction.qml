@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import Lumivast
+
+// A small icon or text action of the upload status panel, with its tooltip.
+Pressable {
+    id: action
+
+    property string icon
+    property string tooltip
+    property color color: AppTheme.textSecondary
+
+    implicitWidth: action.icon !== "" ? 28 : label.implicitWidth + 2 * AppSpacing.sm
+    implicitHeight: 28
+    Accessible.name: action.text !== "" ? action.text : action.tooltip
+    ToolTip.visible: action.tooltip !== "" && (action.hovered || action.activeFocus)
+    ToolTip.text: action.tooltip
+    ToolTip.delay: 500
+
+    Rectangle {
+        anchors.fill: parent
+        radius: AppRadius.sm
+        color: action.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+    }
+    Icon {
+        anchors.centerIn: parent
+        visible: action.icon !== ""
+        name: action.icon
+        size: 18
+        color: action.color
+    }
+    Text {
+        id: label
+        anchors.centerIn: parent
+        visible: action.icon === ""
+        text: action.text
+        color: action.color
+        font.family: AppTheme.fontFamily
+        font.pixelSize: AppTheme.fontCaption
+        font.weight: Font.DemiBold
+    }
+}
