@@ -15,6 +15,10 @@
 
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 Q_DECLARE_LOGGING_CATEGORY(lcMediaCache)
 
 using namespace Qt::Literals::StringLiterals;
@@ -34,21 +38,26 @@ MediaNetworkAccessManager *threadManager()
 // Base64url never uses '.', so the options can follow the address after one.
 constexpr QChar kOptionSeparator = u'.';
 constexpr QChar kRadiusOption = u'r';
+constexpr QChar kContainOption = u'c';
 
-QString memoryKey(const QUrl &url, QSize size, qreal radius)
+QString memoryKey(const QUrl &url, QSize size, qreal radius, MediaImageProvider::Fit fit)
 {
-    return Helpers::getCacheKey(url.toString()) + u'#' + QString::number(size.width()) + u'x' +
-           QString::number(size.height()) + kRadiusOption + QString::number(radius);
+    QString key = Helpers::getCacheKey(url.toString()) + u'#' + QString::number(size.width()) +
+                  u'x' + QString::number(size.height()) + kRadiusOption + QString::number(radius);
+    if (fit == MediaImageProvider::Fit::Contain)
+        key += kContainOption;
+    return key;
 }
 
 class MediaImageResponse final : public QQuickImageResponse
 {
 public:
-    MediaImageResponse(const QUrl &url, QSize requested, qreal radius)
+    MediaImageResponse(const QUrl &url, QSize requested, qreal radius, MediaImageProvider::Fit fit)
         : m_shared(std::make_shared<Shared>())
         , m_requested(requested)
         , m_radius(radius)
-        , m_key(memoryKey(url, requested, radius))
+        , m_fit(fit)
+        , m_key(memoryKey(url, requested, radius, fit))
     {
         m_shared->response = this;
         if (const QImage image = ImageCache::instance().find(m_key); !image.isNull()) {
@@ -91,9 +100,9 @@ private:
         }
         QThreadPool::globalInstance()->start([shared = m_shared, bytes = reply->readAll(),
                                               requested = m_requested, radius = m_radius,
-                                              key = m_key] {
+                                              fit = m_fit, key = m_key] {
             QString error;
-            QImage image = MediaImageProvider::decode(bytes, requested, &error);
+            QImage image = MediaImageProvider::decode(bytes, requested, &error, fit);
             if (!image.isNull() && radius > 0)
                 image = MediaImageProvider::roundedCrop(image, requested, radius);
             if (!image.isNull())
@@ -110,6 +119,7 @@ private:
     std::shared_ptr<Shared> m_shared;
     QSize m_requested;
     qreal m_radius = 0;
+    MediaImageProvider::Fit m_fit = MediaImageProvider::Fit::Cover;
     QString m_key;
     QImage m_image;
     QString m_error;
@@ -119,11 +129,18 @@ private:
 
 void MediaImageProvider::install(QQmlEngine *engine)
 {
+#ifdef __GLIBC__
+    // A decoded page is megabytes. glibc raises its mmap threshold to the size of each mapped
+    // block freed, so after the first eviction every later picture lands in the decoding
+    // threads' heaps, which keep the freed pages resident: paging the viewer held well over
+    // 100 MiB more than the pictures alive. A fixed threshold maps them and unmaps on free.
+    mallopt(M_MMAP_THRESHOLD, kMmapThresholdBytes);
+#endif
     engine->setNetworkAccessManagerFactory(new MediaNetworkAccessManagerFactory);
     engine->addImageProvider(QLatin1String(kProviderId), new MediaImageProvider);
 }
 
-QString MediaImageProvider::sourceFor(const QString &url, qreal cornerRadius)
+QString MediaImageProvider::sourceFor(const QString &url, qreal cornerRadius, Fit fit)
 {
     if (url.isEmpty())
         return {};
@@ -133,10 +150,12 @@ QString MediaImageProvider::sourceFor(const QString &url, qreal cornerRadius)
                                                                QByteArray::OmitTrailingEquals));
     if (cornerRadius > 0)
         source += QString(kOptionSeparator) + kRadiusOption + QString::number(cornerRadius);
+    else if (fit == Fit::Contain)
+        source += QString(kOptionSeparator) + kContainOption;
     return source;
 }
 
-QImage MediaImageProvider::decode(const QByteArray &bytes, QSize requested, QString *error)
+QImage MediaImageProvider::decode(const QByteArray &bytes, QSize requested, QString *error, Fit fit)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -151,7 +170,11 @@ QImage MediaImageProvider::decode(const QByteArray &bytes, QSize requested, QStr
         const double scaleX = requested.width() > 0 ? double(requested.width()) / size.width() : 0;
         const double scaleY =
             requested.height() > 0 ? double(requested.height()) / size.height() : 0;
-        const double scale = qMax(scaleX, scaleY);
+        // A free side scales 0, so it never decides; with both sides given, a contained
+        // picture takes the smaller scale, a covering one the larger.
+        const bool bothSides = scaleX > 0 && scaleY > 0;
+        const double scale =
+            fit == Fit::Contain && bothSides ? qMin(scaleX, scaleY) : qMax(scaleX, scaleY);
         if (scale < 1.0) {
             QSize scaled(qMax(1, qRound(size.width() * scale)),
                          qMax(1, qRound(size.height() * scale)));
@@ -197,9 +220,10 @@ QQuickImageResponse *MediaImageProvider::requestImageResponse(const QString &id,
     const QStringView options = separator < 0 ? QStringView() : whole.mid(separator + 1);
     const qreal radius =
         options.startsWith(kRadiusOption) ? qMax(0.0, options.mid(1).toDouble()) : 0.0;
+    const Fit fit = options == QStringView(&kContainOption, 1) ? Fit::Contain : Fit::Cover;
     const QByteArray decoded = QByteArray::fromBase64(
         address.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return new MediaImageResponse(QUrl(QString::fromUtf8(decoded)), requestedSize, radius);
+    return new MediaImageResponse(QUrl(QString::fromUtf8(decoded)), requestedSize, radius, fit);
 }
 
 MediaImagesQml *MediaImagesQml::create(QQmlEngine *, QJSEngine *)
@@ -207,7 +231,9 @@ MediaImagesQml *MediaImagesQml::create(QQmlEngine *, QJSEngine *)
     return new MediaImagesQml;
 }
 
-QString MediaImagesQml::source(const QString &url, qreal cornerRadius) const
+QString MediaImagesQml::source(const QString &url, qreal cornerRadius, bool contain) const
 {
-    return MediaImageProvider::sourceFor(url, cornerRadius);
+    return MediaImageProvider::sourceFor(url, cornerRadius,
+                                         contain ? MediaImageProvider::Fit::Contain
+                                                 : MediaImageProvider::Fit::Cover);
 }

@@ -9,7 +9,8 @@ import Lumivast
 //   decodeSize: device pixels to decode at instead of the box's size (a zero side is free);
 //               never larger than the picture itself. Empty (the default): the box's size.
 //   status (read-only): Image.Null, Loading, Ready or Error.
-// Decoded at the box's size on the device, never larger, unless decodeSize says otherwise;
+// Decoded to cover the box (or, with PreserveAspectFit, to fit inside it) at the device's size,
+// never larger than the picture, unless decodeSize says otherwise;
 // decorative to a screen reader (the control around it carries the name).
 Item {
     id: root
@@ -42,7 +43,8 @@ Item {
                     : Qt.size(Math.ceil(root.width * picture.ratio),
                               Math.ceil(root.height * picture.ratio))
         source: picture.sized
-                ? MediaImages.source(root.resolved, root.radius * picture.ratio) : ""
+                ? MediaImages.source(root.resolved, root.radius * picture.ratio,
+                                     root.fit === Image.PreserveAspectFit) : ""
     }
 
     ShimmerBox {

@@ -152,14 +152,29 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("picture");
         QTest::addColumn<QSize>("requested");
         QTest::addColumn<QSize>("expected");
+        QTest::addColumn<MediaImageProvider::Fit>("fit");
+        using enum MediaImageProvider::Fit;
         // Covers the box with the aspect kept, as a cropped tile needs.
         QTest::newRow("wide into a square")
-            << QSize(2400, 1000) << QSize(200, 200) << QSize(480, 200);
+            << QSize(2400, 1000) << QSize(200, 200) << QSize(480, 200) << Cover;
         QTest::newRow("tall into a square")
-            << QSize(1080, 1350) << QSize(216, 216) << QSize(216, 270);
-        QTest::newRow("width only") << QSize(2400, 1000) << QSize(600, 0) << QSize(600, 250);
-        QTest::newRow("never enlarged") << QSize(100, 50) << QSize(400, 400) << QSize(100, 50);
-        QTest::newRow("no size asked") << QSize(640, 480) << QSize() << QSize(640, 480);
+            << QSize(1080, 1350) << QSize(216, 216) << QSize(216, 270) << Cover;
+        QTest::newRow("width only")
+            << QSize(2400, 1000) << QSize(600, 0) << QSize(600, 250) << Cover;
+        QTest::newRow("never enlarged")
+            << QSize(100, 50) << QSize(400, 400) << QSize(100, 50) << Cover;
+        QTest::newRow("no size asked") << QSize(640, 480) << QSize() << QSize(640, 480) << Cover;
+        // A whole photo on a screen-size page: no larger than the page in either direction.
+        QTest::newRow("contained, landscape on a wide page")
+            << QSize(1600, 1200) << QSize(1280, 800) << QSize(1067, 800) << Contain;
+        QTest::newRow("contained, portrait on a wide page")
+            << QSize(1200, 1600) << QSize(1280, 800) << QSize(600, 800) << Contain;
+        QTest::newRow("contained, panorama on a wide page")
+            << QSize(2400, 1000) << QSize(1280, 800) << QSize(1280, 533) << Contain;
+        QTest::newRow("contained, never enlarged")
+            << QSize(600, 400) << QSize(1280, 800) << QSize(600, 400) << Contain;
+        QTest::newRow("contained, height only")
+            << QSize(1200, 1600) << QSize(0, 800) << QSize(600, 800) << Contain;
     }
 
     void decodesAtTheShownSizeNeverLarger()
@@ -167,8 +182,9 @@ private Q_SLOTS:
         QFETCH(QSize, picture);
         QFETCH(QSize, requested);
         QFETCH(QSize, expected);
+        QFETCH(MediaImageProvider::Fit, fit);
         QString error;
-        const QImage image = MediaImageProvider::decode(jpeg(picture), requested, &error);
+        const QImage image = MediaImageProvider::decode(jpeg(picture), requested, &error, fit);
         QVERIFY2(!image.isNull(), qPrintable(error));
         QCOMPARE(image.size(), expected);
     }
@@ -228,6 +244,10 @@ private Q_SLOTS:
 
         const QString rounded = MediaImageProvider::sourceFor(url, 8);
         QCOMPARE(rounded, source + u".r8"_s);
+        // Contained and covering decodes of one address are different pictures.
+        const QString contained =
+            MediaImageProvider::sourceFor(url, 0, MediaImageProvider::Fit::Contain);
+        QCOMPARE(contained, source + u".c"_s);
     }
 };
 
