@@ -85,21 +85,27 @@ Item {
             }
         }
 
-        // A 2400 × 1000 photo of the local service, in a 120 × 80 box: decoded to cover the box,
-        // not at full size; a second box of the same picture signed again is found at once.
-        function test_loadsAServicePictureAtItsShownSize() {
+        // A picture of the local service, loaded into a new 120 × 80 box with `properties`.
+        function loadServicePicture(properties) {
             // The service makes its demo pictures in the background on its first start.
             let image = null
             tryVerify(() => {
                           if (!image || image.status === Image.Error) {
                               if (image)
                                   image.destroy()
-                              image = createTemporaryObject(cachedImage, top, {
-                                                                "url": "demo/photo-3.jpg"
-                                                            })
+                              image = createTemporaryObject(cachedImage, top, properties)
                           }
                           return image.status === Image.Ready
                       }, 60000)
+            return image
+        }
+
+        // A 2400 × 1000 photo of the local service, in a 120 × 80 box: decoded to cover the box,
+        // not at full size; a second box of the same picture signed again is found at once.
+        function test_loadsAServicePictureAtItsShownSize() {
+            const image = loadServicePicture({
+                                                 "url": "demo/photo-3.jpg"
+                                             })
             const picture = findChild(image, "picture")
             verify(!findChild(image, "brokenPicture").visible)
             const scale = Screen.devicePixelRatio
@@ -112,6 +118,19 @@ Item {
                                                 })
             tryCompare(again, "status", Image.Ready, 5000)
             compare(findChild(again, "picture").implicitWidth, picture.implicitWidth)
+        }
+
+        // Shown whole, the same photo decodes to fit inside the box: 120 × 50, not 192 × 80.
+        function test_fittedPictureDecodesNoLargerThanItsBox() {
+            const image = loadServicePicture({
+                                                 "url": "demo/photo-3.jpg",
+                                                 "fit": Image.PreserveAspectFit
+                                             })
+            const picture = findChild(image, "picture")
+            const scale = Screen.devicePixelRatio
+            verify(picture.implicitWidth <= Math.ceil(120 * scale) + 1)
+            verify(picture.implicitWidth >= Math.ceil(120 * scale) - 1)
+            verify(picture.implicitHeight <= Math.ceil(50 * scale) + 1)
         }
 
         function test_sizelessImageAsksForNothing() {
