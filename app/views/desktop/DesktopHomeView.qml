@@ -91,11 +91,12 @@ FocusScope {
             focus: active
             onLoaded: uploadPanel.item.forceActiveFocus()
 
+            // `view.controller`: inside the panel, `controller` names the panel's own.
             sourceComponent: DesktopUploadPanel {
-                groupId: controller.uploadGroupId
-                group: controller.uploadGroup
+                groupId: view.controller.uploadGroupId
+                group: view.controller.uploadGroup
                 onClosed: {
-                    controller.clearUploadGroup();
+                    view.controller.clearUploadGroup();
                     dashboard.forceActiveFocus();
                 }
             }

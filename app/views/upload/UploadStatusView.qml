@@ -147,47 +147,6 @@ FocusScope {
         }
     }
 
-    // The unfinished items, three to a row, three units wide by four high.
-    component ImageGridTab: GridView {
-        id: grid
-        objectName: "uploadItemGrid"
-        clip: true
-        cellWidth: width / 3
-        cellHeight: cellWidth * 4 / 3
-        model: controller.gridItems
-        reuseItems: true
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {
-        }
-        delegate: Item {
-            width: grid.cellWidth
-            height: grid.cellHeight
-            required property var model
-            ImageCard {
-                anchors.fill: parent
-                anchors.margins: AppSpacing.xs
-                fileUrl: parent.model.fileUrl
-                fileExists: parent.model.fileExists
-                fileName: parent.model.fileName
-                stepLabel: parent.model.stepLabel
-                statusColor: parent.model.statusColor
-                statusBgColor: parent.model.statusBgColor
-                statusIcon: parent.model.statusIcon
-                inProgress: parent.model.inProgress
-                progress: parent.model.progress
-            }
-        }
-        AccessibleText {
-            objectName: "gridEmptyText"
-            anchors.centerIn: parent
-            visible: grid.count === 0
-            text: controller.gridEmptyText
-            color: AppTheme.textMuted
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBody
-        }
-    }
-
     Rectangle {
         anchors.fill: parent
         color: AppTheme.background
@@ -278,9 +237,48 @@ FocusScope {
         sourceComponent: controller.totalCount > 0 ? gridTab : controller.hasHistory ? historySection : emptyText
     }
 
+    // The unfinished items, three to a row, three units wide by four high. Written here rather
+    // than as an inline component: Qt 6.4 does not wrap a delegate declared inside one.
     Component {
         id: gridTab
-        ImageGridTab {
+        GridView {
+            id: grid
+            objectName: "uploadItemGrid"
+            clip: true
+            cellWidth: width / 3
+            cellHeight: cellWidth * 4 / 3
+            model: controller.gridItems
+            reuseItems: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {
+            }
+            delegate: Item {
+                width: grid.cellWidth
+                height: grid.cellHeight
+                required property var model
+                ImageCard {
+                    anchors.fill: parent
+                    anchors.margins: AppSpacing.xs
+                    fileUrl: parent.model.fileUrl
+                    fileExists: parent.model.fileExists
+                    fileName: parent.model.fileName
+                    stepLabel: parent.model.stepLabel
+                    statusColor: parent.model.statusColor
+                    statusBgColor: parent.model.statusBgColor
+                    statusIcon: parent.model.statusIcon
+                    inProgress: parent.model.inProgress
+                    progress: parent.model.progress
+                }
+            }
+            AccessibleText {
+                objectName: "gridEmptyText"
+                anchors.centerIn: parent
+                visible: grid.count === 0
+                text: controller.gridEmptyText
+                color: AppTheme.textMuted
+                font.family: AppTheme.fontFamily
+                font.pixelSize: AppTheme.fontBody
+            }
         }
     }
     Component {

@@ -40,6 +40,8 @@ struct LaunchOptions
     bool mediaImages = false;
     /// The window takes the keyboard before the journey starts.
     bool activate = false;
+    /// The host's channels; none answers without one.
+    channels::Messenger *messenger = nullptr;
 };
 
 /// Loads the root object into `view`, shows it and waits until the splash has sent the
@@ -47,7 +49,7 @@ struct LaunchOptions
 inline void launch(QQuickView &view, LaunchOptions options = {})
 {
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
-    AppRuntime::set(view.engine(), &view, nullptr, {});
+    AppRuntime::set(view.engine(), &view, options.messenger, {});
     if (options.mediaImages)
         MediaImageProvider::install(view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);

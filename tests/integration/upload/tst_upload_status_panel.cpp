@@ -1,0 +1,186 @@
+// The floating status panel over real uploads to the local service: a finished batch reloads the
+// live dashboard exactly once, however many shells show a panel, and a failed upload keeps the
+// panel on "1 failed" until the user dismisses it.
+#include "controllers/home_controller.h"
+#include "controllers/upload_status_panel_controller.h"
+#include "services/storage_service.h"
+#include "services/upload_service.h"
+#include "upload_support.h"
+
+#include "await_blocking.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+/// Counts the service's answers to GET requests under `pathPrefix` from its creation on, with a
+/// pass-through fault whose remaining count the service reports.
+class RequestCounter final
+{
+public:
+    static constexpr int kBudget = 100000;
+
+    explicit RequestCounter(QString pathPrefix)
+        : m_prefix(std::move(pathPrefix))
+    {
+        m_installed = devserver::fault({{u"method"_s, u"GET"_s},
+                                        {u"path_prefix"_s, m_prefix},
+                                        {u"delay_ms"_s, 1},
+                                        {u"count"_s, kBudget}});
+    }
+    [[nodiscard]] bool installed() const { return m_installed; }
+
+    /// -1 when the service no longer lists the fault.
+    [[nodiscard]] int seen() const
+    {
+        const QJsonArray faults =
+            QJsonDocument::fromJson(devserver::call("GET", u"/dev/faults"_s).body).array();
+        for (const QJsonValue &fault : faults) {
+            const QJsonObject object = fault.toObject();
+            if (object.value(u"path_prefix"_s).toString() == m_prefix)
+                return kBudget - object.value(u"count"_s).toInt();
+        }
+        return -1;
+    }
+
+private:
+    QString m_prefix;
+    bool m_installed = false;
+};
+
+} // namespace
+
+class TestUploadStatusPanel : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_batches = 0;
+    QString m_goa;
+
+    /// `count` new photos, unknown to the service.
+    QStringList newPhotos(int count)
+    {
+        ++m_batches;
+        return upload_test::makePhotos(m_dir.filePath(u"batch_%1"_s.arg(m_batches)), count,
+                                       u"p%1"_s.arg(m_batches), {240, 180});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(devserver::reset());
+        StorageService::init(m_dir.filePath(u"store"_s));
+        upload_test::signInGateway();
+        m_goa = upload_test::groupId();
+        QVERIFY(!m_goa.isEmpty());
+    }
+
+    void init()
+    {
+        QVERIFY(devserver::clearFaults());
+        testing::awaitBlocking(StorageService::clearUploadHistory());
+    }
+
+    void aFinishedBatchReloadsTheDashboardOnce_data()
+    {
+        QTest::addColumn<int>("panels");
+        QTest::newRow("one shell") << 1;
+        // A group page over the dashboard has a shell, and so a panel, of its own.
+        QTest::newRow("two stacked shells") << 2;
+    }
+    void aFinishedBatchReloadsTheDashboardOnce()
+    {
+        QFETCH(int, panels);
+        UploadService engine(nullptr);
+        HomeController home;
+        home.watchUploads(engine);
+        std::vector<std::unique_ptr<UploadStatusPanelController>> shown;
+        for (int i = 0; i < panels; ++i) {
+            shown.push_back(std::make_unique<UploadStatusPanelController>(engine));
+            shown.back()->onInit();
+        }
+        QSignalSpy settled(&home, &HomeController::groupsSettled);
+        const RequestCounter groupReads(u"/rest/v1/groups"_s);
+        QVERIFY(groupReads.installed());
+        QCOMPARE(groupReads.seen(), 0);
+
+        const QStringList photos = newPhotos(3);
+        testing::awaitBlocking(engine.startUploads(m_goa, photos));
+        UploadStatusPanelController &panel = *shown.front();
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isFinished(), 60000);
+        QCOMPARE(panel.completed(), 3);
+        QCOMPARE(panel.failed(), 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, 10000);
+        QCOMPARE(groupReads.seen(), 1);
+        // The reload read the groups: the dashboard lists the group again.
+        const auto goa =
+            std::find_if(home.groups().cbegin(), home.groups().cend(),
+                         [this](const auto &group) { return group.groupId() == m_goa; });
+        QVERIFY(goa != home.groups().cend());
+        // Further events of the same finished batch, and its dismissal, reload nothing more.
+        for (int i = 0; i < 3; ++i)
+            Q_EMIT engine.statusStream();
+        QTRY_COMPARE_WITH_TIMEOUT(engine.itemCount(), 0,
+                                  UploadStatusPanelController::kAutoDismissMs + 3000);
+        QTest::qWait(300);
+        QCOMPARE(settled.size(), 1);
+        QCOMPARE(groupReads.seen(), 1);
+        for (const auto &each : shown)
+            each->onClose();
+    }
+
+    void aFailedUploadStaysUntilDismissed()
+    {
+        UploadService engine(nullptr);
+        HomeController home;
+        home.watchUploads(engine);
+        UploadStatusPanelController panel(engine);
+        panel.onInit();
+        QSignalSpy settled(&home, &HomeController::groupsSettled);
+        // The service refuses the first registration for good (no automatic retry).
+        QVERIFY(devserver::fault({{u"path_prefix"_s, u"/functions/v1/photo-create"_s},
+                                  {u"status"_s, 403},
+                                  {u"body"_s, QJsonObject{{u"message"_s, u"Forbidden"_s}}},
+                                  {u"count"_s, 1}}));
+
+        testing::awaitBlocking(engine.startUploads(m_goa, newPhotos(3)));
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isFinished(), 60000);
+        QCOMPARE(devserver::pendingFaults(), 0);
+        QCOMPARE(panel.completed(), 2);
+        QCOMPARE(panel.failed(), 1);
+        QCOMPARE(panel.summaryText(), u"2 completed"_s);
+        QCOMPARE(panel.summaryDetail(), u"1 failed"_s);
+        QCOMPARE(int(panel.summary()),
+                 int(UploadStatusPanelController::Summary::FinishedWithFailures));
+        QCOMPARE(panel.failedItems()->rowCount(), 1);
+
+        // Well past the automatic dismissal the batch is still listed, and nothing reloaded.
+        QTest::qWait(UploadStatusPanelController::kAutoDismissMs + 1000);
+        QVERIFY(panel.isVisible());
+        QCOMPARE(engine.itemCount(), 3);
+        QCOMPARE(panel.summaryDetail(), u"1 failed"_s);
+        QCOMPARE(settled.size(), 0);
+
+        panel.dismissAll();
+        QCOMPARE(engine.itemCount(), 0);
+        QCOMPARE(panel.total(), 0);
+        QCOMPARE(int(panel.summary()), int(UploadStatusPanelController::Summary::History));
+        panel.onClose();
+    }
+};
+
+QTEST_MAIN(TestUploadStatusPanel)
+
+#include "tst_upload_status_panel.moc"
