@@ -152,11 +152,22 @@ private Q_SLOTS:
             10000);
         const int photosBefore = leadingNumber(card, u"photoCount"_s);
         QVERIFY(photosBefore > 0);
-        journey::click(view, uploadButton);
+        // A quiet reload of the cards can replace the button between finding and clicking it,
+        // so the click goes to the button on screen until the panel is there.
+        const auto clickUpload = [&] {
+            QQuickItem *onScreen = cardNamed(dashboard, u"Goa Trip 2026"_s);
+            QQuickItem *button =
+                onScreen ? onScreen->findChild<QQuickItem *>(u"uploadButton"_s) : nullptr;
+            if (button && button->isVisible())
+                journey::click(view, button);
+            return false;
+        };
         QQuickItem *panel = nullptr;
-        QTRY_VERIFY((panel = root->findChild<QQuickItem *>(u"uploadPanelLoader"_s)
-                                 ->property("item")
-                                 .value<QQuickItem *>()) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT((panel = root->findChild<QQuickItem *>(u"uploadPanelLoader"_s)
+                                              ->property("item")
+                                              .value<QQuickItem *>()) != nullptr ||
+                                     clickUpload(),
+                                 15000);
         QQuickItem *sheet = panel->findChild<QQuickItem *>(u"uploadSheet"_s);
         QTRY_COMPARE(sheet->x(), 0.0); // slid in
         QTRY_COMPARE(panel->findChild<QQuickItem *>(u"panelGroupName"_s)->property("text"),

@@ -145,24 +145,30 @@ Item {
 
         function test_aCardOpensItsGroupAndItsButtonsKeepTheirOwn() {
             const view = openHome(asha, 4);
-            const goa = cardNamed(view, "Goa Trip 2026");
             const opens = [
-                () => mouseClick(goa, goa.width / 2, goa.height / 3),
-                () => { goa.forceActiveFocus(); keyClick(Qt.Key_Return); },
-                () => { goa.forceActiveFocus(); keyClick(Qt.Key_Enter); },
-                () => { goa.forceActiveFocus(); keyClick(Qt.Key_Space); },
-                () => verify(HomeTest.pressAccessibly(goa))
+                (card) => mouseClick(card, card.width / 2, card.height / 3),
+                (card) => { card.forceActiveFocus(); keyClick(Qt.Key_Return); },
+                (card) => { card.forceActiveFocus(); keyClick(Qt.Key_Enter); },
+                (card) => { card.forceActiveFocus(); keyClick(Qt.Key_Space); },
+                (card) => verify(HomeTest.pressAccessibly(card))
             ];
+            const settled = createTemporaryObject(signalSpy, view, {target: view.controller, signalName: "groupsSettled"});
             for (let i = 0; i < opens.length; ++i) {
-                opens[i]();
+                // Each return reloads the cards: take the one on screen now.
+                const card = cardNamed(view, "Goa Trip 2026");
+                const groupId = card.groupId;
+                settled.clear();
+                opens[i](card);
                 compare(Navigator.currentRoute, Routes.groupDetail, "way " + i);
-                compare(Navigator.currentArguments.groupId, goa.groupId, "way " + i);
+                compare(Navigator.currentArguments.groupId, groupId, "way " + i);
                 compare(Navigator.depth, 2, "way " + i);
                 verify(Navigator.pop());
+                settled.wait(10000);
             }
 
             // Coming back reloads the grid without the loading state.
-            const settled = createTemporaryObject(signalSpy, view, {target: view.controller, signalName: "groupsSettled"});
+            const goa = cardNamed(view, "Goa Trip 2026");
+            settled.clear();
             let showedLoading = false;
             view.controller.changed.connect(() => showedLoading = showedLoading || view.controller.isLoading);
             mouseClick(goa, goa.width / 2, goa.height / 3);

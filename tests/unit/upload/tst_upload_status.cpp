@@ -48,10 +48,12 @@ template<typename T>
 void wait(T &&task)
 {
     bool done = false;
-    auto run = [&]() -> QCoro::Task<> {
+    // The closure must outlive the coroutine: its frame reaches the captures through it.
+    auto body = [&]() -> QCoro::Task<> {
         co_await std::forward<T>(task);
         done = true;
-    }();
+    };
+    auto run = body();
     QTRY_VERIFY(done);
 }
 

@@ -66,7 +66,11 @@ Item {
         border.width: 1
         clip: true
 
+        // Only a showing or leaving card slides: a hidden one following a resize must not
+        // become visible (and read out empty) for the length of an animation.
         Behavior on y  {
+            enabled: panel.shown || card.visible
+
             NumberAnimation {
                 id: slide
                 duration: 250
