@@ -90,4 +90,33 @@ inline void screenshot(QQuickView &view, const QString &name)
     QVERIFY(view.grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
 }
 
+/// Signs in a United States number (`phone` with its "+1") through the phone and code steps by
+/// mouse and keyboard, up to typing the sent code; where the app goes next is the caller's check.
+inline void enterPhoneAndCode(QQuickView &view, QQuickItem *root, const QString &phone)
+{
+    QTRY_VERIFY(root->findChild<QQuickItem *>(QStringLiteral("phoneInput")));
+    click(view, root->findChild<QQuickItem *>(QStringLiteral("countryButton")));
+    QObject *picker = root->findChild<QQuickItem *>(QStringLiteral("phoneField"))
+                          ->property("picker")
+                          .value<QObject *>();
+    QTRY_VERIFY(picker->property("opened").toBool());
+    typeText(view, QStringLiteral("united states"));
+    QTRY_COMPARE(picker->property("list").value<QObject *>()->property("count").toInt(), 1);
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTRY_VERIFY(!picker->property("visible").toBool());
+    click(view, root->findChild<QQuickItem *>(QStringLiteral("phoneInput")));
+    typeText(view, phone.mid(2));
+    click(view, root->findChild<QQuickItem *>(QStringLiteral("termsCheckbox")));
+    click(view, root->findChild<QQuickItem *>(QStringLiteral("sendButton")));
+    QQuickItem *otpInput = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (otpInput = root->findChild<QQuickItem *>(QStringLiteral("otpInput"))) != nullptr, 10000);
+    const QString code = devserver::otp(phone);
+    QCOMPARE(code.size(), 6);
+    QTest::qWait(600); // the step's fade-in
+    click(view, otpInput);
+    typeText(view, code);
+}
+
 } // namespace journey

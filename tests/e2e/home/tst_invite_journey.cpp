@@ -46,27 +46,9 @@ private Q_SLOTS:
         QCOMPARE(DeepLinkService::instance().pendingInviteCode(),
                  std::optional<QString>(kDiwaliCode));
 
-        journey::click(view, root->findChild<QQuickItem *>(u"countryButton"_s));
-        QObject *picker =
-            root->findChild<QQuickItem *>(u"phoneField"_s)->property("picker").value<QObject *>();
-        QTRY_VERIFY(picker->property("opened").toBool());
-        journey::typeText(view, u"united states"_s);
-        QTRY_COMPARE(picker->property("list").value<QObject *>()->property("count").toInt(), 1);
-        QTest::keyClick(&view, Qt::Key_Down);
-        QTest::keyClick(&view, Qt::Key_Return);
-        QTRY_VERIFY(!picker->property("visible").toBool());
-        journey::click(view, root->findChild<QQuickItem *>(u"phoneInput"_s));
-        journey::typeText(view, kGita.mid(2));
-        journey::click(view, root->findChild<QQuickItem *>(u"termsCheckbox"_s));
-        journey::click(view, root->findChild<QQuickItem *>(u"sendButton"_s));
-        QQuickItem *otpInput = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (otpInput = root->findChild<QQuickItem *>(u"otpInput"_s)) != nullptr, 10000);
-        const QString code = devserver::otp(kGita);
-        QCOMPARE(code.size(), 6);
-        QTest::qWait(600); // the step's fade-in
-        journey::click(view, otpInput);
-        journey::typeText(view, code);
+        journey::enterPhoneAndCode(view, root, kGita);
+        if (QTest::currentTestFailed())
+            return;
 
         // Home first, then the group joined from the link, with the dashboard below it.
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kGroupDetail,

@@ -1,15 +1,13 @@
 #include "main/app_info.h"
+#include "quick_test_setup.h"
 #include "routes/navigator.h"
 #include "services/storage_service.h"
-#include "theme/theme_assets.h"
 #include "utils/app_toast.h"
 
 #include "shown_toasts.h"
 
 #include <QJsonObject>
-#include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QTemporaryDir>
 #include <QtQuickTest>
 
@@ -61,16 +59,10 @@ class Setup final : public QObject
     Q_OBJECT
 
 public Q_SLOTS:
-    void applicationAvailable()
-    {
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        ThemeAssets::loadFonts();
-        StorageService::init(m_dataDir.path());
-    }
+    void applicationAvailable() { testing::prepareQuickTestApplication(m_dataDir.path()); }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->rootContext()->setContextProperty(QStringLiteral("ShellTest"), &m_support);
+        testing::prepareQuickTestEngine(engine, QStringLiteral("ShellTest"), &m_support);
     }
 
 private:

@@ -1,5 +1,4 @@
-#include "services/storage_service.h"
-#include "theme/theme_assets.h"
+#include "quick_test_setup.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -7,10 +6,8 @@
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -102,16 +99,10 @@ class Setup final : public QObject
     Q_OBJECT
 
 public Q_SLOTS:
-    void applicationAvailable()
-    {
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        ThemeAssets::loadFonts();
-        StorageService::init(m_dataDir.path());
-    }
+    void applicationAvailable() { testing::prepareQuickTestApplication(m_dataDir.path()); }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->rootContext()->setContextProperty(QStringLiteral("PanelTest"), &m_support);
+        testing::prepareQuickTestEngine(engine, QStringLiteral("PanelTest"), &m_support);
     }
 
 private:

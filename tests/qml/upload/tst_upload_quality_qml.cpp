@@ -1,9 +1,7 @@
+#include "quick_test_setup.h"
 #include "services/storage_service.h"
-#include "theme/theme_assets.h"
 
-#include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QTemporaryDir>
 #include <QtQuickTest>
 
@@ -31,16 +29,10 @@ class Setup final : public QObject
     Q_OBJECT
 
 public Q_SLOTS:
-    void applicationAvailable()
-    {
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        ThemeAssets::loadFonts();
-        StorageService::init(m_dataDir.path());
-    }
+    void applicationAvailable() { testing::prepareQuickTestApplication(m_dataDir.path()); }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->rootContext()->setContextProperty(QStringLiteral("QualityTest"), &m_support);
+        testing::prepareQuickTestEngine(engine, QStringLiteral("QualityTest"), &m_support);
     }
 
 private:

@@ -2,15 +2,13 @@
 #include "models/upload_history_list_model.h"
 #include "models/upload_history_model.h"
 #include "models/upload_item_model.h"
+#include "quick_test_setup.h"
 #include "services/storage_service.h"
 #include "services/upload_service.h"
-#include "theme/theme_assets.h"
 
 #include <QDateTime>
 #include <QJsonObject>
-#include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QTemporaryDir>
 #include <QtQuickTest>
 
@@ -73,16 +71,10 @@ class Setup final : public QObject
     Q_OBJECT
 
 public Q_SLOTS:
-    void applicationAvailable()
-    {
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        ThemeAssets::loadFonts();
-        StorageService::init(m_dataDir.path());
-    }
+    void applicationAvailable() { testing::prepareQuickTestApplication(m_dataDir.path()); }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->rootContext()->setContextProperty(QStringLiteral("StatusTest"), &m_support);
+        testing::prepareQuickTestEngine(engine, QStringLiteral("StatusTest"), &m_support);
     }
 
 private:
