@@ -1,12 +1,18 @@
 import QtQuick
-import QtQuick.Controls
 import Lumivast
 
-// The root object: the route stack, the toast layer over everything, one dark palette.
+// The root object: one dark palette, the first route's page, and after the first frame the route
+// stack and the toast layer over everything.
+// Nothing on the first frame needs Qt Quick Controls or the effects, and loading them is most of
+// what a first frame would otherwise wait for. So the root builds the first page itself, and
+// `AppLayers` (the stack, which then adopts that page, and the toasts) loads once the first
+// frame is out. No toast can be on screen before that frame anyway (they wait in their model).
 Item {
     id: app
 
-    readonly property alias stackView: stack
+    readonly property Item stackView: layers.item ? layers.item.stackView : null
+    // The bottom route's page while there is no stack to hold it.
+    property Item firstPage: null
 
     palette {
         window: AppTheme.background
@@ -39,32 +45,58 @@ Item {
         when: app.Window.window !== null
     }
 
-    RouteStack {
-        id: stack
-        anchors.fill: parent
+    function buildFirstPage() {
+        if (firstPage)
+            firstPage.destroy()
+        firstPage = null
+        const page = Navigator.pageFor(0)
+        const component = Qt.createComponent(page.url)
+        if (component.status !== Component.Ready) {
+            console.warn("[App] first page not built:", component.errorString())
+            return
+        }
+        // Sized by binding: the stack keeps an adopted page's own size, which is its own.
+        const properties = Object.assign({}, page.properties, {
+            width: Qt.binding(() => app.width),
+            height: Qt.binding(() => app.height)
+        })
+        firstPage = component.createObject(app, properties)
     }
 
-    // The root's own overlay: it exists once the root is in its window. Asked of the toast layer
-    // itself it would stay null, as that layer is in no window until it has a parent.
-    // The layer is built after the first frame: its cards need effects and types the splash does
-    // not, and no toast can be on screen before that frame anyway (they wait in their model).
     Loader {
-        id: toastLayer
-        parent: app.Overlay.overlay
+        id: layers
         anchors.fill: parent
-        z: 1000
         active: false
         asynchronous: true
-        source: "qrc:/Lumivast/widgets/ToastOverlay.qml"
-        onLoaded: item.backdrop = stack
+        source: "qrc:/Lumivast/main/AppLayers.qml"
+        onLoaded: {
+            const page = app.firstPage
+            app.firstPage = null
+            item.start(page)
+        }
     }
 
     Connections {
         target: app.Window.window
-        enabled: !toastLayer.active
+        enabled: !layers.active
 
         function onFrameSwapped() {
-            toastLayer.active = true
+            layers.active = true
+        }
+    }
+
+    // Until the stack exists, only a change of the bottom route concerns the page built here;
+    // the stack builds every route above it from the navigator when it starts.
+    Connections {
+        target: Navigator
+        enabled: layers.status !== Loader.Ready
+
+        function onReplacedAll() {
+            app.buildFirstPage()
+        }
+        function onReplacedTop() {
+            if (Navigator.depth === 1)
+                app.buildFirstPage()
         }
     }
 

@@ -8,10 +8,41 @@ StackView {
 
     property int fadeCurve: Easing.Linear
 
+    // A page the stack did not create, which it hands back to its old parent when removed.
+    property Item adopted: null
+
     function pageAt(index) {
         const page = Navigator.pageFor(index)
         stack.fadeCurve = page.eased ? Easing.OutCubic : Easing.Linear
         return page
+    }
+
+    // Shows the navigator's whole stack at once; `firstPage`, when given, is the bottom route's
+    // page already built elsewhere, taken over instead of built again.
+    function build(firstPage) {
+        stack.clear(StackView.Immediate)
+        for (let index = 0; index < Navigator.depth; ++index) {
+            const page = stack.pageAt(index)
+            if (index === 0 && firstPage) {
+                stack.adopted = firstPage
+                stack.push(firstPage, {}, StackView.Immediate)
+            } else {
+                stack.push(page.url, page.properties, StackView.Immediate)
+            }
+        }
+    }
+
+    // Once removed, an adopted page is no one's: it goes, as pages the stack built do.
+    Connections {
+        target: stack.adopted
+
+        function onParentChanged() {
+            const page = stack.adopted
+            if (page.parent === stack)
+                return
+            stack.adopted = null
+            page.destroy()
+        }
     }
 
     Connections {

@@ -1,5 +1,6 @@
 #include "main/focus_dismiss_filter.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -8,7 +9,9 @@ FocusDismissFilter::FocusDismissFilter(QQuickWindow *window)
     : QObject(window)
     , m_window(window)
 {
-    window->installEventFilter(this);
+    // On the application, which sees every event before any filter on the window does: Qt Quick
+    // Controls' overlay filters the window's presses and keeps them, and it is created later.
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 bool FocusDismissFilter::eventFilter(QObject *watched, QEvent *event)

@@ -68,8 +68,7 @@ Item {
             width: 24
             height: 24
             running: view.visible
-            opacity: 0.6
-            color: AppTheme.primary
+            color: Qt.alpha(AppTheme.primary, 0.6)
             Accessible.role: Accessible.StaticText
             Accessible.name: "Loading"
         }

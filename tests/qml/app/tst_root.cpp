@@ -3,11 +3,14 @@
 #include "routes/app_pages.h"
 #include "routes/navigator.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,10 +22,15 @@ class TestRoot : public QObject
     QQuickWindow m_window;
     QQuickItem *m_root = nullptr;
 
+    QQuickItem *stack() const { return m_root->property("stackView").value<QQuickItem *>(); }
     QQuickItem *currentPage() const
     {
-        auto *stack = m_root->property("stackView").value<QQuickItem *>();
-        return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+        return stack() ? stack()->property("currentItem").value<QQuickItem *>() : nullptr;
+    }
+    QQuickItem *firstPage() const { return m_root->property("firstPage").value<QQuickItem *>(); }
+    static QString routeOf(const QQuickItem *page)
+    {
+        return page ? page->property("routeName").toString() : QString();
     }
 
 private Q_SLOTS:
@@ -36,8 +44,53 @@ private Q_SLOTS:
         m_root->setSize({800, 600});
         m_window.resize(800, 600);
         new FocusDismissFilter(&m_window);
+    }
+
+    // The first frame shows a page the root built without the route stack, which loads after
+    // that frame and takes the very same page over.
+    void firstPageIsShownBeforeTheStackAndTakenOverByIt()
+    {
+        QVERIFY(!stack());
+        QPointer<QQuickItem> splash = firstPage();
+        QCOMPARE(routeOf(splash), AppPages::kSplash);
+        QCOMPARE(splash->parentItem(), m_root);
+        QCOMPARE(splash->size(), QSizeF(800, 600));
+
+        // Before the stack exists, a new bottom route replaces the page; routes above it wait.
+        Navigator::instance().replaceAll(u"/nowhere"_s);
+        QCOMPARE(routeOf(firstPage()), AppPages::kNotFound);
+        QTRY_VERIFY(!splash);
+        Navigator::instance().replaceAll(AppPages::kSplash);
+        QPointer<QQuickItem> bottom = firstPage();
+        QCOMPARE(routeOf(bottom), AppPages::kSplash);
+        Navigator::instance().push(u"/nowhere"_s);
+        QCOMPARE(firstPage(), bottom.data());
+
         m_window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m_window));
+        QTRY_VERIFY(currentPage());
+        QVERIFY(!firstPage());
+        QCOMPARE(stack()->property("depth").toInt(), 2);
+        QCOMPARE(routeOf(currentPage()), AppPages::kNotFound);
+        QVERIFY(bottom);
+        QCOMPARE(bottom->parentItem(), stack());
+
+        Navigator::instance().pop();
+        QTRY_COMPARE(currentPage(), bottom.data());
+        QVERIFY(bottom->isVisible());
+
+        // Once the stack lets it go, the taken-over page is gone like any page the stack built.
+        Navigator::instance().replaceAll(AppPages::kSplash);
+        QTRY_VERIFY(!bottom);
+        QTRY_COMPARE(routeOf(currentPage()), AppPages::kSplash);
+        const auto splashes = [this] {
+            const auto pages = m_root->findChildren<QQuickItem *>();
+            return std::count_if(pages.begin(), pages.end(), [](QQuickItem *item) {
+                return QString::fromLatin1(item->metaObject()->className())
+                    .startsWith(u"DesktopSplashView"_s);
+            });
+        };
+        QTRY_COMPARE(splashes(), 1);
     }
 
     void startsOnTheSplashScreen()
@@ -59,8 +112,11 @@ private Q_SLOTS:
         QTRY_COMPARE(currentPage()->property("routeName").toString(), AppPages::kSplash);
     }
 
+    // Also once the layers that load after the first frame are there: Qt Quick Controls'
+    // overlay, which then holds the toasts, keeps the presses it filters from the window.
     void pressOutsideTheFocusedFieldRemovesItsFocus()
     {
+        QTRY_VERIFY(stack());
         QQmlComponent component(&m_engine);
         component.setData("import QtQuick\nTextInput { width: 200; height: 30; focus: true }",
                           QUrl());
