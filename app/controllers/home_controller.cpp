@@ -159,8 +159,8 @@ void HomeController::reload()
 
 void HomeController::reloadAfterUpload()
 {
+    // The quiet reload reads the plan summary after the groups.
     refreshGroups().detach();
-    fetchPlanSummary().detach();
 }
 
 int HomeController::totalPhotos() const

@@ -27,7 +27,19 @@ struct State
 
 State &state()
 {
-    static State *shared = new State; // process-wide and never destroyed, like the services
+    // Process-wide and never destroyed, like the services. What one user's groups showed is
+    // forgotten when their session ends, whoever ends it.
+    static State *shared = [] {
+        auto *created = new State;
+        QObject::connect(&SupabaseService::instance(), &SupabaseService::authStateChanged,
+                         &SupabaseService::instance(), [created](supabase::Auth::Event event) {
+                             if (event == supabase::Auth::Event::SignedOut) {
+                                 created->urls.clear();
+                                 created->images.clear();
+                             }
+                         });
+        return created;
+    }();
     return *shared;
 }
 

@@ -34,6 +34,6 @@ public:
     [[nodiscard]] static supabase::QueryBuilder urlsQuery(const QStringList &userIds);
     [[nodiscard]] static std::optional<QByteArray> imageFor(const QString &userId);
     [[nodiscard]] static int cachedImageCount();
-    /// Forgets every address and image (another user signed in).
+    /// Forgets every address and image; a sign-out does it too.
     static void clear();
 };

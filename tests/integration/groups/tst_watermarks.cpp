@@ -194,6 +194,17 @@ private Q_SLOTS:
         QCOMPARE(WatermarkService::urlFor(kBenId), std::nullopt);
     }
 
+    void signingOutForgetsEveryWatermark()
+    {
+        prefetch({photoBy(kBenId, 1)});
+        QVERIFY(isJpeg(WatermarkService::imageFor(kBenId)));
+
+        testing::awaitBlocking(SupabaseService::instance().signOut());
+        QCOMPARE(WatermarkService::urlFor(kBenId), std::nullopt);
+        QCOMPARE(WatermarkService::imageFor(kBenId), std::nullopt);
+        QCOMPARE(WatermarkService::cachedImageCount(), 0);
+    }
+
 private:
     QTemporaryDir m_dataDir;
 };

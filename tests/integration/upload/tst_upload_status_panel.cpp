@@ -29,10 +29,10 @@ class RequestCounter final
 public:
     static constexpr int kBudget = 100000;
 
-    explicit RequestCounter(QString pathPrefix)
+    explicit RequestCounter(QString pathPrefix, const QString &method = u"GET"_s)
         : m_prefix(std::move(pathPrefix))
     {
-        m_installed = devserver::fault({{u"method"_s, u"GET"_s},
+        m_installed = devserver::fault({{u"method"_s, method},
                                         {u"path_prefix"_s, m_prefix},
                                         {u"delay_ms"_s, 1},
                                         {u"count"_s, kBudget}});
@@ -112,7 +112,8 @@ private Q_SLOTS:
         }
         QSignalSpy settled(&home, &HomeController::groupsSettled);
         const RequestCounter groupReads(u"/rest/v1/groups"_s);
-        QVERIFY(groupReads.installed());
+        const RequestCounter planReads(u"/rest/v1/rpc/get_plan_summary"_s, u"POST"_s);
+        QVERIFY(groupReads.installed() && planReads.installed());
         QCOMPARE(groupReads.seen(), 0);
 
         const QStringList photos = newPhotos(3);
@@ -124,6 +125,9 @@ private Q_SLOTS:
 
         QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, 10000);
         QCOMPARE(groupReads.seen(), 1);
+        // ...and the plan summary, once: the quiet reload reads it after the groups.
+        QTest::qWait(300);
+        QCOMPARE(planReads.seen(), 1);
         // The reload read the groups: the dashboard lists the group again.
         const auto goa =
             std::find_if(home.groups().cbegin(), home.groups().cend(),
@@ -137,6 +141,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(settled.size(), 1);
         QCOMPARE(groupReads.seen(), 1);
+        QCOMPARE(planReads.seen(), 1);
         for (const auto &each : shown)
             each->onClose();
     }

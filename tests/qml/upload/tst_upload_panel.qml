@@ -45,6 +45,12 @@ Item {
         }
     }
     Component {
+        id: viewerComponent
+
+        LocalImageViewer {
+        }
+    }
+    Component {
         id: outOfPhotosComponent
 
         OutOfPhotosCard {
@@ -286,6 +292,31 @@ Item {
             keyClick(Qt.Key_Escape);
             tryCompare(sheet, "opened", false);
             compare(chosenSpy.count, 1);
+        }
+
+        // The picked photos full screen: it opens on the chosen one, ←/→ page within the list
+        // (not past its ends) with the position in the title, Escape leaves.
+        function test_localViewerByKeyboard() {
+            const folder = PanelTest.makeFolder("Viewer", 3);
+            const paths = [0, 1, 2].map(n => folder + "/photo_000" + n + ".jpg");
+            const viewer = createTemporaryObject(viewerComponent, scene);
+            viewer.show(paths, 1);
+            tryCompare(viewer, "opened", true);
+            const pages = findNamed(viewer.contentItem, "viewerPages");
+            const title = findNamed(viewer.contentItem, "viewerTitle");
+            verify(pages.activeFocus);
+            compare(title.text, "2 / 3");
+            compare(pages.Accessible.name, "2 / 3");
+            const steps = [[Qt.Key_Right, 2, "3 / 3"], [Qt.Key_Right, 2, "3 / 3"],
+                           [Qt.Key_Left, 1, "2 / 3"], [Qt.Key_Left, 0, "1 / 3"],
+                           [Qt.Key_Left, 0, "1 / 3"]];
+            for (const [key, index, text] of steps) {
+                keyClick(key);
+                compare(viewer.currentIndex, index);
+                compare(title.text, text);
+            }
+            keyClick(Qt.Key_Escape);
+            tryCompare(viewer, "opened", false);
         }
 
         function test_outOfPhotosCard() {

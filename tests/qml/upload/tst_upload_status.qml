@@ -306,6 +306,9 @@ Item {
             keyClick(Qt.Key_Space);
             tryCompare(view.controller, "uploadFailedCount", 0);
             verify(!failures.visible);
+            // The keyboard moves on to a control still on screen instead of going with the banner.
+            const holder = view.Window.activeFocusItem;
+            verify(holder && holder.visible && holder.activeFocusOnTab, String(holder));
             compare(view.controller.totalCount, 6);
             tryCompare(grid, "count", 3);
             for (const control of pressables(view, []))
