@@ -30,15 +30,12 @@ State &state()
     // Process-wide and never destroyed, like the services. What one user's groups showed is
     // forgotten when their session ends, whoever ends it.
     static State *shared = [] {
-        auto *created = new State;
         QObject::connect(&SupabaseService::instance(), &SupabaseService::authStateChanged,
-                         &SupabaseService::instance(), [created](supabase::Auth::Event event) {
-                             if (event == supabase::Auth::Event::SignedOut) {
-                                 created->urls.clear();
-                                 created->images.clear();
-                             }
+                         &SupabaseService::instance(), [](supabase::Auth::Event event) {
+                             if (event == supabase::Auth::Event::SignedOut)
+                                 WatermarkService::clear();
                          });
-        return created;
+        return new State;
     }();
     return *shared;
 }
