@@ -52,24 +52,6 @@ FocusScope {
         radius: AppRadius.md
         color: Qt.rgba(tint.r, tint.g, tint.b, 0.10)
         border.color: Qt.rgba(tint.r, tint.g, tint.b, 0.30)
-        // Its own actions take it away ("Clear All"): the keyboard then moves on to the next
-        // control on screen instead of staying on a hidden one.
-        onVisibleChanged: {
-            let focused = banner.Window.activeFocusItem;
-            if (banner.visible || !focused)
-                return;
-            let inside = false;
-            for (let item = focused; item && !inside; item = item.parent)
-                inside = item === banner;
-            for (let guard = 0; inside && guard < 100; ++guard) {
-                focused = focused.nextItemInFocusChain(true);
-                if (!focused || focused.visible) {
-                    if (focused)
-                        focused.forceActiveFocus(Qt.TabFocusReason);
-                    return;
-                }
-            }
-        }
         Column {
             anchors.left: parent.left
             anchors.right: bannerActions.left

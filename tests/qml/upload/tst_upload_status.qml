@@ -182,6 +182,13 @@ Item {
             compare(findNamed(panel, "openUploadPipeline").Accessible.name, "Open Upload Pipeline");
             for (const control of pressables(panel, []))
                 verify(control.Accessible.name !== "", control.objectName);
+            // "Clear" empties the recent uploads, which hide; the keyboard moves on, not with them.
+            const clearHistory = findNamed(panel, "clearUploadHistory");
+            clearHistory.forceActiveFocus();
+            keyClick(Qt.Key_Space);
+            tryVerify(() => !clearHistory.visible);
+            const holder = panel.Window.activeFocusItem;
+            verify(holder && holder.visible && holder.activeFocusOnTab, String(holder));
             // Space collapses it again.
             summary.forceActiveFocus();
             keyClick(Qt.Key_Space);

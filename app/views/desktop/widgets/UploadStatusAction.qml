@@ -17,6 +17,23 @@ Pressable {
     ToolTip.text: action.tooltip
     ToolTip.delay: 500
 
+    // Its own action can take it away ("Clear All" empties its banner or section), and Qt leaves
+    // the keyboard on the hidden control: it moves on to the next control on screen instead.
+    onVisibleChanged: {
+        if (action.visible || !action.activeFocus)
+            return
+        let next = action
+        for (let guard = 0; guard < 100; ++guard) {
+            next = next.nextItemInFocusChain(true)
+            if (!next || next === action)
+                return
+            if (next.visible) {
+                next.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+        }
+    }
+
     Rectangle {
         anchors.fill: parent
         radius: AppRadius.sm
