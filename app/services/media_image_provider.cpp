@@ -13,6 +13,7 @@
 #include <QThreadPool>
 #include <QThreadStorage>
 
+#include <atomic>
 #include <memory>
 
 #ifdef __GLIBC__
@@ -67,7 +68,18 @@ public:
         }
         QNetworkReply *reply = threadManager()->get(QNetworkRequest(url));
         reply->setParent(this);
+        m_reply = reply;
         connect(reply, &QNetworkReply::finished, this, [this, reply] { downloaded(reply); });
+    }
+
+    /// Qt no longer wants the picture (a page or tile passed by before it came): its download
+    /// stops, and so does its decode if that has not begun. finished() still follows, as Qt
+    /// requires of a cancelled response.
+    void cancel() override
+    {
+        m_shared->cancelled.store(true);
+        if (m_reply)
+            m_reply->abort(); // finishes the reply: downloaded() reports it
     }
 
     ~MediaImageResponse() override
@@ -88,12 +100,14 @@ private:
     {
         QMutex mutex;
         MediaImageResponse *response = nullptr;
+        std::atomic_bool cancelled = false;
     };
 
     void downloaded(QNetworkReply *reply)
     {
         reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
+        m_reply = nullptr;
+        if (reply->error() != QNetworkReply::NoError || m_shared->cancelled) {
             m_error = reply->errorString();
             Q_EMIT finished();
             return;
@@ -102,7 +116,11 @@ private:
                                               requested = m_requested, radius = m_radius,
                                               fit = m_fit, key = m_key] {
             QString error;
-            QImage image = MediaImageProvider::decode(bytes, requested, &error, fit);
+            QImage image;
+            if (shared->cancelled)
+                error = u"Cancelled"_s;
+            else
+                image = MediaImageProvider::decode(bytes, requested, &error, fit);
             if (!image.isNull() && radius > 0)
                 image = MediaImageProvider::roundedCrop(image, requested, radius);
             if (!image.isNull())
@@ -117,6 +135,7 @@ private:
     }
 
     std::shared_ptr<Shared> m_shared;
+    QNetworkReply *m_reply = nullptr;
     QSize m_requested;
     qreal m_radius = 0;
     MediaImageProvider::Fit m_fit = MediaImageProvider::Fit::Cover;

@@ -1,9 +1,14 @@
 #include "config/app_settings.h"
+#include "services/image_cache.h"
 #include "services/media_disk_cache.h"
+#include "services/media_image_provider.h"
 #include "services/media_network.h"
 #include "utils/helpers.h"
 
+#include "devserver_client.h"
+
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -11,6 +16,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -110,19 +116,24 @@ private Q_SLOTS:
         // And one from a manager on another thread, as the engine's loader threads have.
         QThread thread;
         thread.start();
-        QByteArray fromThread;
-        QNetworkReply::NetworkError threadError = QNetworkReply::UnknownNetworkError;
+        // Written on that thread; `done` last, so the rest is complete once it reads true.
+        struct
+        {
+            QByteArray body;
+            QNetworkReply::NetworkError error = QNetworkReply::UnknownNetworkError;
+            std::atomic_bool done = false;
+        } fromThread;
         auto *remote = new MediaNetworkAccessManager;
         remote->moveToThread(&thread);
         QMetaObject::invokeMethod(
             remote,
-            [remote, &fromThread, &threadError] {
+            [remote, &fromThread] {
                 QNetworkReply *reply = remote->get(QNetworkRequest(signedUrl(kPhoto, 20)));
-                QObject::connect(reply, &QNetworkReply::finished, remote,
-                                 [reply, &fromThread, &threadError] {
-                                     threadError = reply->error();
-                                     fromThread = reply->readAll();
-                                 });
+                QObject::connect(reply, &QNetworkReply::finished, remote, [reply, &fromThread] {
+                    fromThread.error = reply->error();
+                    fromThread.body = reply->readAll();
+                    fromThread.done.store(true);
+                });
             },
             Qt::QueuedConnection);
 
@@ -130,8 +141,9 @@ private Q_SLOTS:
         QCOMPARE(a->error(), QNetworkReply::NoError);
         QVERIFY(!bodyA.isEmpty());
         QCOMPARE(finishedBody(b.get()), bodyA);
-        QTRY_COMPARE_WITH_TIMEOUT(threadError, QNetworkReply::NoError, 15000);
-        QCOMPARE(fromThread, bodyA);
+        QTRY_VERIFY_WITH_TIMEOUT(fromThread.done.load(), 15000);
+        QCOMPARE(fromThread.error, QNetworkReply::NoError);
+        QCOMPARE(fromThread.body, bodyA);
         QMetaObject::invokeMethod(remote, &QObject::deleteLater);
         thread.quit();
         thread.wait();
@@ -168,6 +180,42 @@ private Q_SLOTS:
         QVERIFY(a->isFinished());
         QCOMPARE(a->error(), QNetworkReply::OperationCanceledError);
         QVERIFY(finishedBody(b.get()).startsWith("\xFF\xD8"));
+    }
+
+    // A picture Qt stops wanting (a page paged past before it came) ends at once: its download
+    // is aborted instead of awaited, and nothing is decoded into the picture cache. The same
+    // request left alone delivers the picture.
+    void aCancelledPictureStopsItsDownload()
+    {
+        ImageCache::instance().clear();
+        MediaImageProvider provider;
+        const auto request = [&provider](qint64 signedAt) {
+            const QString source = MediaImageProvider::sourceFor(signedUrl(kPhoto, signedAt));
+            const QString prefix = u"image://"_s + QLatin1String(MediaImageProvider::kProviderId) + u'/';
+            return std::unique_ptr<QQuickImageResponse>(
+                provider.requestImageResponse(source.mid(prefix.size()), QSize(400, 300)));
+        };
+
+        QVERIFY(devserver::fault({{u"path_prefix"_s, u"/media/"_s + kPhoto},
+                                  {u"delay_ms"_s, 2000},
+                                  {u"count"_s, 1}}));
+        auto cancelled = request(13);
+        QSignalSpy finished(cancelled.get(), &QQuickImageResponse::finished);
+        QElapsedTimer clock;
+        clock.start();
+        cancelled->cancel();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 1000);
+        QVERIFY(clock.elapsed() < 1500);
+        QVERIFY(!cancelled->errorString().isEmpty());
+        QTest::qWait(2500); // past the held answer
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(ImageCache::instance().count(), 0);
+
+        auto kept = request(17);
+        QSignalSpy delivered(kept.get(), &QQuickImageResponse::finished);
+        QVERIFY(delivered.wait(15000));
+        QCOMPARE(kept->errorString(), QString());
+        QCOMPARE(ImageCache::instance().count(), 1);
     }
 
 private:
