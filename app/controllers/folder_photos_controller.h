@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controllers/cluster_controller.h"
 #include "controllers/paged_photo_list_controller.h"
 
 #include <QPointer>
