@@ -191,14 +191,14 @@ private Q_SLOTS:
         MediaImageProvider provider;
         const auto request = [&provider](qint64 signedAt) {
             const QString source = MediaImageProvider::sourceFor(signedUrl(kPhoto, signedAt));
-            const QString prefix = u"image://"_s + QLatin1String(MediaImageProvider::kProviderId) + u'/';
+            const QString prefix =
+                u"image://"_s + QLatin1String(MediaImageProvider::kProviderId) + u'/';
             return std::unique_ptr<QQuickImageResponse>(
                 provider.requestImageResponse(source.mid(prefix.size()), QSize(400, 300)));
         };
 
-        QVERIFY(devserver::fault({{u"path_prefix"_s, u"/media/"_s + kPhoto},
-                                  {u"delay_ms"_s, 2000},
-                                  {u"count"_s, 1}}));
+        QVERIFY(devserver::fault(
+            {{u"path_prefix"_s, u"/media/"_s + kPhoto}, {u"delay_ms"_s, 2000}, {u"count"_s, 1}}));
         auto cancelled = request(13);
         QSignalSpy finished(cancelled.get(), &QQuickImageResponse::finished);
         QElapsedTimer clock;
