@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <utility>
+
 namespace devserver {
 
 inline QString setting(const char *key)
@@ -84,6 +86,43 @@ inline qsizetype pendingFaults()
 {
     return QJsonDocument::fromJson(call("GET", QStringLiteral("/dev/faults")).body).array().size();
 }
+
+/// Counts the service's answers to `method` requests under `pathPrefix` from its creation on,
+/// through a fault that holds each of them `delayMs` and whose remaining count the service
+/// reports. A long hold shows how many such requests a client has in flight at once.
+class RequestCounter final
+{
+public:
+    static constexpr int kBudget = 100000;
+
+    explicit RequestCounter(QString pathPrefix, const QString &method = QStringLiteral("GET"),
+                            int delayMs = 1)
+        : m_prefix(std::move(pathPrefix))
+    {
+        m_installed = fault({{QStringLiteral("method"), method},
+                             {QStringLiteral("path_prefix"), m_prefix},
+                             {QStringLiteral("delay_ms"), delayMs},
+                             {QStringLiteral("count"), kBudget}});
+    }
+    [[nodiscard]] bool installed() const { return m_installed; }
+
+    /// Requests met so far; -1 when the service no longer lists the fault.
+    [[nodiscard]] int seen() const
+    {
+        const QJsonArray faults =
+            QJsonDocument::fromJson(call("GET", QStringLiteral("/dev/faults")).body).array();
+        for (const QJsonValue &listed : faults) {
+            const QJsonObject object = listed.toObject();
+            if (object.value(QStringLiteral("path_prefix")).toString() == m_prefix)
+                return kBudget - object.value(QStringLiteral("count")).toInt();
+        }
+        return -1;
+    }
+
+private:
+    QString m_prefix;
+    bool m_installed = false;
+};
 
 /// The last code sent to `phone`; empty when none was sent.
 inline QString otp(const QString &phone)

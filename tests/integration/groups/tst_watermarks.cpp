@@ -181,6 +181,31 @@ private Q_SLOTS:
             watermarkLines.contains(u"[Watermark] prefetch complete: 7 cached, 4 new uploaders"_s));
     }
 
+    // Five images at a time: the service holds each image request, and no sixth is asked for
+    // until one of the first five has answered.
+    void imagesAreFetchedFiveAtATime()
+    {
+        const QStringList users{kAshaId, kBenId, kChloeId, kFaridId};
+        for (const QString &user : users)
+            QVERIFY(setWatermark(user, kBenLogo));
+        const QStringList known{u"known-1"_s, u"known-2"_s, u"known-3"_s};
+        for (const QString &user : known)
+            WatermarkService::setUrlFor(user, kBenLogo);
+        QList<PhotoModel> photos;
+        for (int n = 0; n < users.size(); ++n)
+            photos << photoBy(users.at(n), n);
+
+        const devserver::RequestCounter fetches(u"/media/"_s, u"GET"_s, 1500);
+        QVERIFY(fetches.installed());
+        auto running = WatermarkService::prefetchForGroup(photos);
+        QTRY_COMPARE_WITH_TIMEOUT(fetches.seen(), WatermarkService::kFetchGroupSize, 1000);
+        QTest::qWait(400); // the five are still held
+        QCOMPARE(fetches.seen(), WatermarkService::kFetchGroupSize);
+        testing::awaitBlocking(std::move(running));
+        QCOMPARE(fetches.seen(), users.size() + known.size());
+        QCOMPARE(WatermarkService::cachedImageCount(), users.size() + known.size());
+    }
+
     void settingAnAddressDropsTheCachedImage()
     {
         prefetch({photoBy(kBenId, 1)});

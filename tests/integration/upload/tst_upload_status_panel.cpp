@@ -20,45 +20,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-/// Counts the service's answers to GET requests under `pathPrefix` from its creation on, with a
-/// pass-through fault whose remaining count the service reports.
-class RequestCounter final
-{
-public:
-    static constexpr int kBudget = 100000;
-
-    explicit RequestCounter(QString pathPrefix, const QString &method = u"GET"_s)
-        : m_prefix(std::move(pathPrefix))
-    {
-        m_installed = devserver::fault({{u"method"_s, method},
-                                        {u"path_prefix"_s, m_prefix},
-                                        {u"delay_ms"_s, 1},
-                                        {u"count"_s, kBudget}});
-    }
-    [[nodiscard]] bool installed() const { return m_installed; }
-
-    /// -1 when the service no longer lists the fault.
-    [[nodiscard]] int seen() const
-    {
-        const QJsonArray faults =
-            QJsonDocument::fromJson(devserver::call("GET", u"/dev/faults"_s).body).array();
-        for (const QJsonValue &fault : faults) {
-            const QJsonObject object = fault.toObject();
-            if (object.value(u"path_prefix"_s).toString() == m_prefix)
-                return kBudget - object.value(u"count"_s).toInt();
-        }
-        return -1;
-    }
-
-private:
-    QString m_prefix;
-    bool m_installed = false;
-};
-
-} // namespace
-
 class TestUploadStatusPanel : public QObject
 {
     Q_OBJECT
@@ -111,8 +72,8 @@ private Q_SLOTS:
             shown.back()->onInit();
         }
         QSignalSpy settled(&home, &HomeController::groupsSettled);
-        const RequestCounter groupReads(u"/rest/v1/groups"_s);
-        const RequestCounter planReads(u"/rest/v1/rpc/get_plan_summary"_s, u"POST"_s);
+        const devserver::RequestCounter groupReads(u"/rest/v1/groups"_s);
+        const devserver::RequestCounter planReads(u"/rest/v1/rpc/get_plan_summary"_s, u"POST"_s);
         QVERIFY(groupReads.installed() && planReads.installed());
         QCOMPARE(groupReads.seen(), 0);
 
