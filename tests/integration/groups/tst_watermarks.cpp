@@ -50,6 +50,26 @@ void prefetch(const QList<PhotoModel> &photos)
     testing::awaitBlocking(WatermarkService::prefetchForGroup(photos));
 }
 
+// Seven addresses, more than one group of fetches: four users with a watermark at the service
+// (the photos' uploaders) and three known already without their image.
+const QStringList kWithWatermark{kAshaId, kBenId, kChloeId, kFaridId};
+const QStringList kKnownWithoutImage{u"known-1"_s, u"known-2"_s, u"known-3"_s};
+const int kSevenToFetch = int(kWithWatermark.size() + kKnownWithoutImage.size());
+
+/// Sets the seven up; the four uploaders' photos, or none when the service refused a watermark.
+QList<PhotoModel> sevenToFetch()
+{
+    QList<PhotoModel> photos;
+    for (const QString &user : kWithWatermark) {
+        if (!setWatermark(user, kBenLogo))
+            return {};
+        photos << photoBy(user, int(photos.size()));
+    }
+    for (const QString &user : kKnownWithoutImage)
+        WatermarkService::setUrlFor(user, kBenLogo);
+    return photos;
+}
+
 bool isJpeg(const std::optional<QByteArray> &bytes)
 {
     return bytes && bytes->startsWith("\xFF\xD8");
@@ -162,20 +182,11 @@ private Q_SLOTS:
 
     void everyKnownAddressWithoutAnImageIsFetched()
     {
-        // Seven addresses, more than one group of fetches: four users with a watermark at the
-        // service, three known already without their image.
-        const QStringList users{kAshaId, kBenId, kChloeId, kFaridId};
-        for (const QString &user : users)
-            QVERIFY(setWatermark(user, kBenLogo));
-        const QStringList known{u"known-1"_s, u"known-2"_s, u"known-3"_s};
-        for (const QString &user : known)
-            WatermarkService::setUrlFor(user, kBenLogo);
-        QList<PhotoModel> photos;
-        for (int n = 0; n < users.size(); ++n)
-            photos << photoBy(users.at(n), n);
+        const QList<PhotoModel> photos = sevenToFetch();
+        QVERIFY(!photos.isEmpty());
         prefetch(photos);
-        QCOMPARE(WatermarkService::cachedImageCount(), users.size() + known.size());
-        for (const QString &user : users + known)
+        QCOMPARE(WatermarkService::cachedImageCount(), kSevenToFetch);
+        for (const QString &user : kWithWatermark + kKnownWithoutImage)
             QVERIFY2(isJpeg(WatermarkService::imageFor(user)), qPrintable(user));
         QVERIFY(
             watermarkLines.contains(u"[Watermark] prefetch complete: 7 cached, 4 new uploaders"_s));
@@ -185,16 +196,8 @@ private Q_SLOTS:
     // until one of the first five has answered.
     void imagesAreFetchedFiveAtATime()
     {
-        const QStringList users{kAshaId, kBenId, kChloeId, kFaridId};
-        for (const QString &user : users)
-            QVERIFY(setWatermark(user, kBenLogo));
-        const QStringList known{u"known-1"_s, u"known-2"_s, u"known-3"_s};
-        for (const QString &user : known)
-            WatermarkService::setUrlFor(user, kBenLogo);
-        QList<PhotoModel> photos;
-        for (int n = 0; n < users.size(); ++n)
-            photos << photoBy(users.at(n), n);
-
+        const QList<PhotoModel> photos = sevenToFetch();
+        QVERIFY(!photos.isEmpty());
         const devserver::RequestCounter fetches(u"/media/"_s, u"GET"_s, 1500);
         QVERIFY(fetches.installed());
         auto running = WatermarkService::prefetchForGroup(photos);
@@ -202,8 +205,8 @@ private Q_SLOTS:
         QTest::qWait(400); // the five are still held
         QCOMPARE(fetches.seen(), WatermarkService::kFetchGroupSize);
         testing::awaitBlocking(std::move(running));
-        QCOMPARE(fetches.seen(), users.size() + known.size());
-        QCOMPARE(WatermarkService::cachedImageCount(), users.size() + known.size());
+        QCOMPARE(fetches.seen(), kSevenToFetch);
+        QCOMPARE(WatermarkService::cachedImageCount(), kSevenToFetch);
     }
 
     void settingAnAddressDropsTheCachedImage()
