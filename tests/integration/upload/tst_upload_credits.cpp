@@ -4,6 +4,7 @@
 #include "services/storage_service.h"
 #include "services/supabase_service.h"
 #include "services/upload_service.h"
+#include "upload_support.h"
 
 #include "await_blocking.h"
 #include "shown_toasts.h"
@@ -18,8 +19,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString kAsha = u"+15555550101"_s;                        // Starter plan, 488 credits left
-const QString kGoa = u"a0000000-0000-4000-8000-000000000001"_s; // Asha owns it
+// Asha (upload_test::kAsha, Starter plan, 488 credits left) owns it.
+const QString kGoa = u"a0000000-0000-4000-8000-000000000001"_s;
 const QString kLimitReached =
     u"Your plan's upload limit has been reached. Upgrade your plan to continue uploading."_s;
 
@@ -37,10 +38,7 @@ private Q_SLOTS:
     {
         QVERIFY(devserver::reset());
         StorageService::init(m_dir.filePath(u"store"_s));
-        auto starting = SupabaseService::instance().initialize(
-            devserver::options(std::make_shared<supabase::MemorySessionStore>()));
-        testing::awaitBlocking(std::move(starting));
-        devserver::signIn(SupabaseService::instance().client(), kAsha);
+        upload_test::signInGateway();
         m_photo = m_dir.filePath(u"a.jpg"_s);
         QFile file(m_photo);
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -22,8 +22,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString kAsha = u"+15555550101"_s;                        // Starter plan, 488 credits left
-const QString kGoa = u"a0000000-0000-4000-8000-000000000001"_s; // Asha owns it
+// Asha (upload_test::kAsha, Starter plan, 488 credits left) owns it.
+const QString kGoa = u"a0000000-0000-4000-8000-000000000001"_s;
 
 } // namespace
 
@@ -48,10 +48,7 @@ private Q_SLOTS:
     {
         QVERIFY(devserver::reset());
         StorageService::init(m_dir.filePath(u"store"_s));
-        auto starting = SupabaseService::instance().initialize(
-            devserver::options(std::make_shared<supabase::MemorySessionStore>()));
-        testing::awaitBlocking(std::move(starting));
-        devserver::signIn(SupabaseService::instance().client(), kAsha);
+        upload_test::signInGateway();
     }
 
     void init()

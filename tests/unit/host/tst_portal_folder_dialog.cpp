@@ -2,11 +2,12 @@
 // own, and the fall-back when no portal answers.
 #include "platform/portable/portal_folder_dialog.h"
 
+#include "private_session_bus.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -68,7 +69,7 @@ class PortalFolderDialogTest final : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QProcess m_bus;
+    testing::PrivateSessionBus m_bus;
 
     std::optional<QStringList> pick(platform::FolderDialog &dialog, const QString &title)
     {
@@ -83,25 +84,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         // A bus with no services to activate, so no real portal can answer.
-        const QString config = m_dir.filePath(u"bus.conf"_s);
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                   "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
-        file.close();
-        m_bus.start(u"dbus-daemon"_s,
-                    {u"--config-file="_s + config, u"--nofork"_s, u"--print-address"_s});
-        QVERIFY(m_bus.waitForReadyRead(5000));
-        const QByteArray address = m_bus.readLine().trimmed();
-        QVERIFY(!address.isEmpty());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        QVERIFY(QDBusConnection::sessionBus().isConnected());
-    }
-    void cleanupTestCase()
-    {
-        m_bus.terminate();
-        m_bus.waitForFinished();
+        QVERIFY(m_bus.start(m_dir.path()));
     }
 
     void withoutPortalTheFallbackChooses()

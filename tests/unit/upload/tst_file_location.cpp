@@ -2,10 +2,11 @@
 // parent folder when no file manager answers or the file is gone.
 #include "platform/file_location.h"
 
+#include "private_session_bus.h"
+
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,7 +40,7 @@ class TestFileLocation final : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QProcess m_bus;
+    testing::PrivateSessionBus m_bus;
     QList<QUrl> m_opened;
 
     std::optional<bool> reveal(const QString &path)
@@ -59,26 +60,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const QString config = m_dir.filePath(u"bus.conf"_s);
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                   "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
-        file.close();
-        m_bus.start(u"dbus-daemon"_s,
-                    {u"--config-file="_s + config, u"--nofork"_s, u"--print-address"_s});
-        QVERIFY(m_bus.waitForReadyRead(5000));
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.readLine().trimmed());
-        QVERIFY(QDBusConnection::sessionBus().isConnected());
+        QVERIFY(m_bus.start(m_dir.path()));
         QFile photo(m_dir.filePath(u"My Trip/a b.jpg"_s));
         QVERIFY(QDir().mkpath(m_dir.filePath(u"My Trip"_s)));
         QVERIFY(photo.open(QIODevice::WriteOnly));
-    }
-    void cleanupTestCase()
-    {
-        m_bus.terminate();
-        m_bus.waitForFinished();
     }
     void init() { m_opened.clear(); }
 
