@@ -1,11 +1,9 @@
 #include "controllers/active_events_controller.h"
 
-#include "controllers/controller_registry.h"
-#include "models/row_reader.h"
 #include "routes/app_pages.h"
 #include "routes/navigator.h"
 #include "routes/route_return.h"
-#include "services/supabase_service.h"
+#include "services/user_groups.h"
 #include "utils/error_mapper.h"
 
 #include <QLoggingCategory>
@@ -18,29 +16,17 @@ namespace {
 
 /// One page of the groups the caller sees, or of those whose name is like `query` when it is not
 /// empty. The service decides visibility; "%" and "_" in the query act as wildcards.
-QCoro::Task<QList<GroupModel>> readPage(int page, QString query, supabase::CancelToken cancel)
+QCoro::Task<QList<GroupModel>> readPage(int page, const QString &query,
+                                        supabase::CancelToken cancel)
 {
-    auto &gateway = SupabaseService::instance();
-    auto request = gateway.from(u"groups"_s);
-    if (!query.isEmpty())
-        request.ilike(u"name"_s, u'%' + query + u'%');
-    const int offset = page * ActiveEventsController::kPageSize;
-    request.order(u"updated_at"_s, false, false)
-        .range(offset, offset + ActiveEventsController::kPageSize - 1)
-        .cancelWith(cancel);
     QString label;
     if (query.isEmpty())
         label = page == 0 ? u"ACTIVE_EVENTS_GROUPS"_s : u"ACTIVE_EVENTS_GROUPS_MORE"_s;
     else
         label = (page == 0 ? u"ACTIVE_EVENTS_SEARCH \""_s : u"ACTIVE_EVENTS_SEARCH_MORE \""_s) +
                 query + u'"';
-    auto executing = gateway.execute(std::move(request), std::move(label));
-    const QList<QJsonObject> rows = co_await std::move(executing);
-    QList<GroupModel> groups;
-    groups.reserve(rows.size());
-    for (const QJsonObject &row : rows)
-        groups.append(GroupModel::fromJson(row));
-    co_return groups;
+    return UserGroups::instance().fetchPage(query, page, ActiveEventsController::kPageSize,
+                                            std::move(label), std::move(cancel));
 }
 
 } // namespace
@@ -48,9 +34,7 @@ QCoro::Task<QList<GroupModel>> readPage(int page, QString query, supabase::Cance
 ActiveEventsController::ActiveEventsController(QObject *parent)
     : QObject(parent)
     , m_search(this, [this](const QString &query) { performSearch(query).detach(); })
-{
-    Controllers::add(this);
-}
+{}
 
 void ActiveEventsController::onInit()
 {

@@ -1,15 +1,13 @@
 #include "controllers/cluster_controller.h"
 
-#include "controllers/controller_registry.h"
-#include "models/user_plan_model.h"
 #include "routes/app_pages.h"
 #include "routes/navigator.h"
-#include "routes/route_return.h"
 #include "services/camera_service.h"
 #include "services/group_photos.h"
+#include "services/plan_summary.h"
 #include "services/storage_service.h"
-#include "services/supabase_service.h"
 #include "services/upload_service.h"
+#include "services/user_groups.h"
 #include "utils/app_exception.h"
 #include "utils/app_toast.h"
 #include "utils/error_mapper.h"
@@ -33,19 +31,11 @@ QString errorText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
-supabase::QueryBuilder groupQuery(const QString &groupId, const supabase::CancelToken &cancel)
-{
-    auto query = SupabaseService::instance().from(u"groups"_s, u"*, group_folders(*)"_s);
-    query.eq(u"group_id"_s, groupId).cancelWith(cancel);
-    return query;
-}
-
 } // namespace
 
 ClusterController::ClusterController(QObject *parent)
     : QObject(parent)
 {
-    Controllers::add(this);
     for (GroupSection section : kPhotoSections) {
         m_sectionPhotos[section] = {};
         m_sectionLoading[section] = false;
@@ -59,13 +49,18 @@ ClusterController::ClusterController(QObject *parent)
     m_uploadReloadTimer.setInterval(kUploadReloadDelayMs);
     connect(&m_uploadReloadTimer, &QTimer::timeout, this,
             [this] { reloadAfterUploads().detach(); });
+    m_sectionReloadTimer.setSingleShot(true);
+    m_sectionReloadTimer.setInterval(kUploadReloadDelayMs);
+    connect(&m_sectionReloadTimer, &QTimer::timeout, this,
+            [this] { loadVisibleSections().detach(); });
 }
 
 void ClusterController::onInit(const QVariantMap &routeArguments)
 {
     m_groupId = routeArguments.value(u"groupId"_s).toString();
-    fetchAll().detach();
+    loadPage(true).detach();
     watchUploads(UploadService::instance());
+    subscribeToOwners();
 }
 
 void ClusterController::onClose()
@@ -73,6 +68,51 @@ void ClusterController::onClose()
     disconnect(m_uploadSubscription);
     m_uploads = nullptr;
     m_uploadReloadTimer.stop();
+    m_sectionReloadTimer.stop();
+    for (const QMetaObject::Connection &subscription : std::as_const(m_ownerSubscriptions))
+        disconnect(subscription);
+    m_ownerSubscriptions.clear();
+}
+
+void ClusterController::subscribeToOwners()
+{
+    auto &photos = GroupPhotos::instance();
+    m_ownerSubscriptions = {
+        connect(&photos, &GroupPhotos::photoFlagChanged, this,
+                &ClusterController::onPhotoFlagChanged),
+        connect(&photos, &GroupPhotos::photosAdded, this,
+                [this](const QString &groupId) {
+                    if (groupId == m_groupId)
+                        m_sectionReloadTimer.start();
+                }),
+        connect(&photos, &GroupPhotos::foldersChanged, this,
+                [this](const QString &groupId) {
+                    if (groupId == m_groupId)
+                        loadFolders().detach();
+                }),
+    };
+}
+
+void ClusterController::onPhotoFlagChanged(const QString &groupId, const QString &photoId,
+                                           GroupPhotos::Flag flag, bool value)
+{
+    if (groupId != m_groupId)
+        return;
+    switch (flag) {
+    case GroupPhotos::Flag::favourite:
+        patchPhoto(photoId, {.isFavourite = value});
+        loadSection(GroupSection::myFavourites).detach();
+        return;
+    case GroupPhotos::Flag::hidden:
+        patchPhoto(photoId, {.isHidden = value});
+        break;
+    case GroupPhotos::Flag::deleted:
+        patchPhoto(photoId, {.isDeleted = value});
+        break;
+    }
+    // The photo moves between sections; several switches in a row share one reload.
+    notify();
+    m_sectionReloadTimer.start();
 }
 
 void ClusterController::watchUploads(UploadService &engine)
@@ -117,10 +157,8 @@ OwnedTask<> ClusterController::reloadAfterUploads()
 {
     qCDebug(lcCluster).noquote() << u"[Cluster] uploads completed, reloading sections"_s;
     try {
-        auto reading = SupabaseService::instance().executeSingle(
-            groupQuery(m_groupId, Lifetime::cancelToken(this)), u"CLUSTER_GROUP "_s + m_groupId);
-        const QJsonObject row = co_await std::move(reading);
-        m_group = GroupModel::fromJson(row);
+        auto reading = UserGroups::instance().fetchGroup(m_groupId, Lifetime::cancelToken(this));
+        m_group = co_await std::move(reading);
     } catch (const std::exception &error) {
         // The count of "All Photos" stays as it was; the sections still reload.
         qCDebug(lcCluster).noquote() << u"[Cluster] group reload failed: "_s + errorText(error);
@@ -160,6 +198,12 @@ bool ClusterController::hasSelfie() const
 
 OwnedTask<> ClusterController::fetchAll()
 {
+    auto loading = loadPage(false);
+    co_await loading;
+}
+
+OwnedTask<> ClusterController::loadPage(bool mayShareLoad)
+{
     if (m_groupId.isEmpty()) {
         m_error = u"Group not found"_s;
         notify();
@@ -169,8 +213,13 @@ OwnedTask<> ClusterController::fetchAll()
     m_error.clear();
     notify();
     try {
-        auto loadingGroup = loadGroupAndMember();
-        co_await loadingGroup;
+        // The page's frame has just asked for the same group and membership: one read serves
+        // both.
+        const UserGroups::GroupPageLoad load =
+            UserGroups::instance().loadGroupPage(m_groupId, mayShareLoad);
+        const UserGroups::GroupPage page = co_await *load;
+        m_group = page.group;
+        m_member = page.memberOrThrow();
         auto loadingSections = loadVisibleSections();
         co_await loadingSections;
     } catch (const std::exception &error) {
@@ -179,26 +228,6 @@ OwnedTask<> ClusterController::fetchAll()
     }
     m_isLoading = false;
     notify();
-}
-
-OwnedTask<> ClusterController::loadGroupAndMember()
-{
-    auto &gateway = SupabaseService::instance();
-    const auto userId = gateway.userId();
-    if (!userId)
-        throw AppException(u"Not authenticated"_s);
-    const auto cancel = Lifetime::cancelToken(this);
-    auto memberQuery = gateway.from(u"members"_s);
-    memberQuery.eq(u"group_id"_s, m_groupId).eq(u"user_id"_s, *userId).limit(1).cancelWith(cancel);
-    // Both run at once; a user who is no member gets no row, which fails the load.
-    auto groupReading =
-        gateway.executeSingle(groupQuery(m_groupId, cancel), u"CLUSTER_GROUP "_s + m_groupId);
-    auto memberReading =
-        gateway.executeSingle(std::move(memberQuery), u"CLUSTER_MEMBER "_s + m_groupId);
-    const QJsonObject groupRow = co_await std::move(groupReading);
-    const QJsonObject memberRow = co_await std::move(memberReading);
-    m_group = GroupModel::fromJson(groupRow);
-    m_member = MemberModel::fromJson(memberRow);
 }
 
 OwnedTask<> ClusterController::refreshAfterUpload()
@@ -259,42 +288,27 @@ OwnedTask<> ClusterController::loadFolders()
 
 OwnedTask<> ClusterController::toggleFavourite(QString photoId)
 {
-    try {
-        auto toggling = GroupPhotos::toggle(GroupPhotos::Flag::favourite, photoId);
-        const bool favourite = co_await std::move(toggling);
-        patchPhoto(photoId, {.isFavourite = favourite});
-        auto reloading = loadSection(GroupSection::myFavourites);
-        co_await reloading;
-    } catch (const std::exception &error) {
-        AppToast::error(ErrorMapper::friendly(error));
-    }
-    notify();
+    auto switching =
+        GroupPhotos::instance().switchFlag(GroupPhotos::Flag::favourite, m_groupId, photoId);
+    co_await std::move(switching);
 }
 
 OwnedTask<> ClusterController::toggleHidden(QString photoId)
 {
     if (!canHidePhotos())
         co_return;
-    try {
-        auto toggling = GroupPhotos::toggle(GroupPhotos::Flag::hidden, photoId);
-        const bool hidden = co_await std::move(toggling);
-        patchPhoto(photoId, {.isHidden = hidden});
-    } catch (const std::exception &error) {
-        AppToast::error(ErrorMapper::friendly(error));
-    }
+    auto switching =
+        GroupPhotos::instance().switchFlag(GroupPhotos::Flag::hidden, m_groupId, photoId);
+    co_await std::move(switching);
 }
 
 OwnedTask<> ClusterController::toggleDeleted(QString photoId)
 {
     if (!canHidePhotos())
         co_return;
-    try {
-        auto toggling = GroupPhotos::toggle(GroupPhotos::Flag::deleted, photoId);
-        const bool deleted = co_await std::move(toggling);
-        patchPhoto(photoId, {.isDeleted = deleted});
-    } catch (const std::exception &error) {
-        AppToast::error(ErrorMapper::friendly(error));
-    }
+    auto switching =
+        GroupPhotos::instance().switchFlag(GroupPhotos::Flag::deleted, m_groupId, photoId);
+    co_await std::move(switching);
 }
 
 void ClusterController::patchPhoto(const QString &photoId, const PhotoModel::Changes &changes)
@@ -412,7 +426,6 @@ void ClusterController::openSection(const QString &section, int index)
     if (index >= 0)
         arguments.insert(u"initialIndex"_s, index);
     Navigator::instance().push(AppPages::kSectionViewAll, arguments);
-    RouteReturn::watch(this, [this] { loadVisibleSections().detach(); });
 }
 
 void ClusterController::openFolder(const QString &folderId, const QString &folderName)
@@ -456,17 +469,10 @@ OwnedTask<> ClusterController::startUpload()
     // Any failure of the check lets the upload go on: the service refuses what it must.
     std::optional<int> outOfPhotos;
     try {
-        const std::optional<QString> userId = SupabaseService::instance().userId();
-        if (userId) {
-            auto call = SupabaseService::instance().rpc(
-                u"get_plan_summary"_s, {{u"p_user_id"_s, *userId}}, Lifetime::cancelToken(this));
-            const QJsonValue answer = co_await std::move(call);
-            if (answer.isObject()) {
-                const UserPlanModel plan = UserPlanModel::fromJson(answer.toObject());
-                if (plan.creditsRemaining() < 1)
-                    outOfPhotos = plan.creditsRemaining();
-            }
-        }
+        auto reading = PlanSummary::instance().refresh(Lifetime::cancelToken(this));
+        const std::optional<UserPlanModel> plan = co_await std::move(reading);
+        if (plan && plan->creditsRemaining() < 1)
+            outOfPhotos = plan->creditsRemaining();
     } catch (const std::exception &error) {
         qCDebug(lcCluster).noquote() << u"[Cluster] plan check failed:"_s << errorText(error);
     }
@@ -500,5 +506,4 @@ void ClusterController::openUploadScreen(const QStringList &paths, bool autoPick
                                 {u"initialImagePaths"_s, paths},
                                 {u"autoPickOnInit"_s, autoPick},
                                 {u"autoPickType"_s, u"image"_s}});
-    RouteReturn::watch(this, [this] { loadFolders().detach(); });
 }

@@ -4,6 +4,7 @@
 #include "models/group_section.h"
 #include "models/member_model.h"
 #include "models/photo_model.h"
+#include "services/group_photos.h"
 #include "utils/owned_task.h"
 
 #include <QObject>
@@ -21,10 +22,10 @@ class UploadService;
 
 /// The group page's body: the group again with the caller's own membership, the photo sections
 /// and the folders that the caller's access level shows, and the favourite, hide and delete
-/// switches the viewer offers. Other screens find the live one with
-/// `Controllers::find<ClusterController>()`. Sections are named by their name texts in QML.
-/// While open it follows the upload engine: the upload button's busy state on every event, and
-/// the sections and folders reloaded once items of this group have completed.
+/// switches the viewer offers. Sections are named by their name texts in QML. While open it
+/// follows the upload engine (the upload button's busy state on every event, the sections and
+/// folders reloaded once items of this group have completed) and the photo owner (switched
+/// flags, new photos and folders announced by other screens).
 class ClusterController : public QObject
 {
     Q_OBJECT
@@ -51,22 +52,24 @@ public:
 
     explicit ClusterController(QObject *parent = nullptr);
 
-    /// Reads `groupId` (absent gives "") and loads the page; follows the process-wide upload
-    /// engine.
+    /// Reads `groupId` (absent gives "") and loads the page, sharing the frame's read of the group
+    /// and membership; follows the process-wide upload engine and the photo owner.
     Q_INVOKABLE void onInit(const QVariantMap &routeArguments);
-    /// Stops following the upload engine.
+    /// Stops following the upload engine and the photo owner.
     Q_INVOKABLE void onClose();
     /// Follows `engine` instead: items that have already completed cause no reload.
     void watchUploads(UploadService &engine);
     Q_INVOKABLE void retry() { fetchAll().detach(); }
 
+    /// Reads the group, the membership and the sections afresh.
     OwnedTask<> fetchAll();
-    /// Reloads the visible sections; the photo picking calls it after starting uploads.
+    /// Reloads the visible sections.
     OwnedTask<> refreshAfterUpload();
     OwnedTask<> loadVisibleSections();
     OwnedTask<> loadSection(GroupSection section);
     OwnedTask<> loadFolders();
 
+    /// Switches the flag through the photo owner; the sections follow its announcement.
     OwnedTask<> toggleFavourite(QString photoId);
     /// Only for members who may hide photos; otherwise nothing happens.
     OwnedTask<> toggleHidden(QString photoId);
@@ -87,8 +90,7 @@ public:
     Q_INVOKABLE static QString photoCountText(int count);
     /// title, layout, icon, emptyTitle and emptyText of a section.
     Q_INVOKABLE static QVariantMap sectionMeta(const QString &section);
-    /// Opens the section's full list, at the photo `index` when it is 0 or more; the sections
-    /// reload when it closes.
+    /// Opens the section's full list, at the photo `index` when it is 0 or more.
     Q_INVOKABLE void openSection(const QString &section, int index = -1);
     Q_INVOKABLE void openFolder(const QString &folderId, const QString &folderName);
     /// Leads the user to the profile's selfie setup.
@@ -101,7 +103,7 @@ public:
     Q_INVOKABLE void chooseUploadSource(const QString &choice);
     OwnedTask<> startUpload();
     OwnedTask<> pickOneAndOpenUpload();
-    /// Opens the photo upload screen; the folders reload when it closes.
+    /// Opens the photo upload screen.
     void openUploadScreen(const QStringList &paths, bool autoPick);
 
     [[nodiscard]] const QString &groupId() const { return m_groupId; }
@@ -133,7 +135,10 @@ Q_SIGNALS:
     void uploadSheetRequested();
 
 private:
-    OwnedTask<> loadGroupAndMember();
+    OwnedTask<> loadPage(bool mayShareLoad);
+    void subscribeToOwners();
+    void onPhotoFlagChanged(const QString &groupId, const QString &photoId, GroupPhotos::Flag flag,
+                            bool value);
     /// The group row again (its photo count), then the visible sections.
     OwnedTask<> reloadAfterUploads();
     void onUploadEvent();
@@ -159,4 +164,6 @@ private:
     QMetaObject::Connection m_uploadSubscription;
     QSet<QString> m_completedUploads; ///< ids of this group's items seen completed
     QTimer m_uploadReloadTimer;
+    QTimer m_sectionReloadTimer;
+    QList<QMetaObject::Connection> m_ownerSubscriptions;
 };

@@ -1,14 +1,11 @@
 #include "controllers/create_group_controller.h"
 
-#include "controllers/controller_registry.h"
-#include "controllers/home_controller.h"
 #include "services/camera_service.h"
 #include "services/group_avatar.h"
-#include "services/supabase_service.h"
+#include "services/user_groups.h"
 #include "utils/error_mapper.h"
 #include "utils/validators.h"
 
-#include <QJsonObject>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcCreateGroup, "lumivast.groups.create")
@@ -117,20 +114,16 @@ OwnedTask<> CreateGroupController::create()
             }
         }
 
-        auto call = SupabaseService::instance().rpc(u"create_group"_s,
-                                                    {{u"p_name"_s, m_name.trimmed()},
-                                                     {u"p_description"_s, m_description.trimmed()},
-                                                     {u"p_show_ads"_s, m_showAds}},
-                                                    Lifetime::cancelToken(this));
-        const QJsonValue reply = co_await std::move(call);
-        const QJsonValue id = reply.toObject().value(u"group_id"_s);
-        if (!id.isString() || id.toString().isEmpty()) {
+        auto call = UserGroups::instance().create(m_name.trimmed(), m_description.trimmed(),
+                                                  m_showAds, Lifetime::cancelToken(this));
+        const std::optional<QString> id = co_await std::move(call);
+        if (!id) {
             m_error = u"Could not create group. Please try again."_s;
             m_busy = false;
             Q_EMIT changed();
             co_return;
         }
-        const QString groupId = id.toString();
+        const QString groupId = *id;
 
         if (!avatar.isEmpty()) {
             try {
@@ -146,8 +139,8 @@ OwnedTask<> CreateGroupController::create()
         m_busy = false;
         Q_EMIT changed();
         Q_EMIT created(groupId);
-        if (auto *home = Controllers::find<HomeController>())
-            home->reload();
+        // Announced once the group has its picture, so the dashboard shows it complete.
+        UserGroups::instance().announceChange();
     } catch (const std::exception &error) {
         m_error = ErrorMapper::friendly(error);
         m_busy = false;

@@ -1,19 +1,15 @@
 #include "controllers/desktop_upload_controller.h"
 
-#include "controllers/cluster_controller.h"
-#include "controllers/controller_registry.h"
 #include "services/camera_service.h"
-#include "services/supabase_service.h"
+#include "services/group_photos.h"
+#include "services/plan_summary.h"
 #include "services/upload_service.h"
 #include "utils/app_toast.h"
 
-#include <QJsonObject>
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
-#include <stdexcept>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcUploadPanel, "lumivast.upload.panel")
@@ -90,16 +86,9 @@ bool DesktopUploadController::hasUnfinished(const QString &groupId,
 OwnedTask<> DesktopUploadController::loadLimits()
 {
     try {
-        const std::optional<QString> userId = SupabaseService::instance().userId();
-        if (!userId)
-            throw std::runtime_error("not signed in");
-        auto call = SupabaseService::instance().rpc(
-            u"get_plan_summary"_s, {{u"p_user_id"_s, *userId}}, Lifetime::cancelToken(this));
-        const QJsonValue answer = co_await std::move(call);
-        if (answer.isObject()) {
-            const double credits = answer.toObject().value(u"credits_remaining"_s).toDouble();
-            m_creditsRemaining = std::isfinite(credits) ? int(credits) : 0;
-        }
+        auto reading = PlanSummary::instance().refresh(Lifetime::cancelToken(this));
+        if (const std::optional<UserPlanModel> plan = co_await std::move(reading))
+            m_creditsRemaining = plan->creditsRemaining();
     } catch (const std::exception &error) {
         qCDebug(lcUploadPanel).noquote() << u"[Upload] plan summary failed:"_s << error.what();
         m_creditsRemaining = kUnknownCredits;
@@ -277,8 +266,8 @@ void DesktopUploadController::cancelAllUploads()
 
 void DesktopUploadController::notifyClosed()
 {
-    if (ClusterController *group = Controllers::find<ClusterController>())
-        group->loadFolders().detach();
+    // Folders may have been made for the upload; an open group page shows them.
+    GroupPhotos::instance().announceFolders(m_groupId);
 }
 
 QString DesktopUploadController::destinationLabel(const QList<UploadBucket> &buckets)

@@ -1,7 +1,5 @@
 #include "controllers/folder_photos_controller.h"
 
-#include "controllers/cluster_controller.h"
-#include "controllers/controller_registry.h"
 #include "services/group_photos.h"
 #include "services/watermark_service.h"
 
@@ -17,7 +15,6 @@ void FolderPhotosController::readArguments(const QVariantMap &routeArguments)
     m_folderName = routeArguments.contains(u"folderName"_s)
                        ? routeArguments.value(u"folderName"_s).toString()
                        : u"Folder"_s;
-    m_cluster = Controllers::find<ClusterController>();
 }
 
 bool FolderPhotosController::isAllPhotos() const

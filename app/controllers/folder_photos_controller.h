@@ -1,9 +1,6 @@
 #pragma once
 
-#include "controllers/cluster_controller.h"
 #include "controllers/paged_photo_list_controller.h"
-
-#include <QPointer>
 
 /// The paged list of one folder of a group, or of the whole group for "All Photos".
 class FolderPhotosController : public PagedPhotoListController
@@ -25,12 +22,10 @@ protected:
     QCoro::Task<QList<PhotoModel>> fetchPage(int offset, supabase::CancelToken cancel) override;
     [[nodiscard]] QString missingListError() const override;
     [[nodiscard]] QString logTag() const override;
-    [[nodiscard]] ClusterController *clusterForViewer() const override { return m_cluster; }
     /// Warms the uploaders' watermarks for the whole list; nobody waits for it.
     void pageArrived() override;
 
 private:
     QString m_folderId;
     QString m_folderName;
-    QPointer<ClusterController> m_cluster;
 };

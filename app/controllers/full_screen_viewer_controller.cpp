@@ -1,7 +1,7 @@
 #include "controllers/full_screen_viewer_controller.h"
 
-#include "controllers/cluster_controller.h"
 #include "services/ad_service.h"
+#include "services/group_photos.h"
 #include "utils/app_toast.h"
 #include "utils/helpers.h"
 #include "utils/interstitial_ad_tracker.h"
@@ -249,12 +249,12 @@ QString FullScreenViewerController::counterText() const
 
 bool FullScreenViewerController::hasActions() const
 {
-    return !m_pages.photos().isEmpty() && !m_inputs.cluster.isNull();
+    return !m_pages.photos().isEmpty() && !m_inputs.groupId.isEmpty();
 }
 
 bool FullScreenViewerController::canHidePhotos() const
 {
-    return m_inputs.cluster && m_inputs.cluster->canHidePhotos();
+    return !m_inputs.groupId.isEmpty() && m_inputs.canHidePhotos;
 }
 
 bool FullScreenViewerController::isFavourite() const
@@ -283,6 +283,14 @@ void FullScreenViewerController::setShowUi(bool show)
     Q_EMIT changed();
 }
 
+void FullScreenViewerController::switchFlag(GroupPhotos::Flag flag, const QString &photoId)
+{
+    // Not tied to the viewer: the switch completes, and the group's screens follow, after it
+    // closes.
+    [[maybe_unused]] auto switching =
+        GroupPhotos::instance().switchFlag(flag, m_inputs.groupId, photoId);
+}
+
 void FullScreenViewerController::toggleFavourite()
 {
     const auto photo = currentPhoto();
@@ -292,7 +300,7 @@ void FullScreenViewerController::toggleFavourite()
     m_pages.setPhoto(m_currentIndex, updated);
     if (m_inputs.onPhotoUpdated)
         m_inputs.onPhotoUpdated(updated);
-    m_inputs.cluster->toggleFavourite(updated.photoId()).detach();
+    switchFlag(GroupPhotos::Flag::favourite, updated.photoId());
     Q_EMIT changed();
 }
 
@@ -301,7 +309,7 @@ void FullScreenViewerController::toggleHidden()
     const auto photo = currentPhoto();
     if (!photo || m_isRemoving || !canHidePhotos())
         return;
-    m_inputs.cluster->toggleHidden(photo->photoId()).detach();
+    switchFlag(GroupPhotos::Flag::hidden, photo->photoId());
     if (m_inputs.onPhotoRemoved)
         m_inputs.onPhotoRemoved(photo->photoId());
     AppToast::success(photo->isHidden() ? u"Photo unhidden"_s : u"Photo hidden from the group"_s);
@@ -329,7 +337,7 @@ void FullScreenViewerController::deleteOrRestore()
     const auto photo = currentPhoto();
     if (!photo || m_isRemoving || !canHidePhotos())
         return;
-    m_inputs.cluster->toggleDeleted(photo->photoId()).detach();
+    switchFlag(GroupPhotos::Flag::deleted, photo->photoId());
     if (m_inputs.onPhotoRemoved)
         m_inputs.onPhotoRemoved(photo->photoId());
     AppToast::success(photo->isDeleted() ? u"Photo restored"_s : u"Photo moved to Deleted"_s);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/photo_model.h"
+#include "services/group_photos.h"
 #include "utils/owned_task.h"
 
 #include <QAbstractListModel>
@@ -14,7 +15,6 @@
 #include <functional>
 #include <optional>
 
-class ClusterController;
 class InterstitialAdTracker;
 
 /// The viewer's pages: per page the full image and the small picture shown while it loads.
@@ -101,7 +101,10 @@ public:
         QStringList thumbnailUrls;
         int initialIndex = 0;
         QList<PhotoModel> photos;
-        QPointer<ClusterController> cluster;
+        /// The group of the photos, whose flags the actions switch; "" offers no actions.
+        QString groupId;
+        /// The caller may hide and delete the group's photos.
+        bool canHidePhotos = false;
         bool showAdsEnabled = false;
         std::optional<QString> adGroupId;
         std::function<void(const QString &photoId)> onPhotoRemoved;
@@ -178,6 +181,7 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
+    void switchFlag(GroupPhotos::Flag flag, const QString &photoId);
     void precacheNeighbours(int index);
     void deleteOrRestore();
     void removeCurrentPhotoAndAdvance();

@@ -1,23 +1,34 @@
 #include "controllers/group_detail_controller.h"
 
-#include "controllers/controller_registry.h"
 #include "services/supabase_service.h"
+#include "services/user_groups.h"
 #include "utils/error_mapper.h"
-
-#include <QJsonArray>
 
 using namespace Qt::Literals::StringLiterals;
 
 GroupDetailController::GroupDetailController(QObject *parent)
     : QObject(parent)
-{
-    Controllers::add(this);
-}
+{}
 
 void GroupDetailController::onInit(const QVariantMap &routeArguments)
 {
     m_groupId = routeArguments.value(u"groupId"_s).toString();
     fetchGroupDetail().detach();
+    // A newer read of the group elsewhere (the page body after uploads, a rename) shows here too.
+    m_groupSubscription = connect(&UserGroups::instance(), &UserGroups::groupChanged, this,
+                                  [this](const QString &groupId) {
+                                      if (groupId != m_groupId || !m_group)
+                                          return;
+                                      if (const auto held = UserGroups::instance().group(groupId)) {
+                                          m_group = *held;
+                                          Q_EMIT changed();
+                                      }
+                                  });
+}
+
+void GroupDetailController::onClose()
+{
+    disconnect(m_groupSubscription);
 }
 
 bool GroupDetailController::isOwner() const
@@ -37,21 +48,14 @@ OwnedTask<> GroupDetailController::fetchGroupDetail()
     m_error.clear();
     Q_EMIT changed();
     try {
-        auto &gateway = SupabaseService::instance();
-        auto query = gateway.from(u"groups"_s, u"*, members(*), group_folders(*)"_s);
-        query.eq(u"group_id"_s, m_groupId).limit(1).cancelWith(Lifetime::cancelToken(this));
-        auto reading = gateway.executeSingle(std::move(query), u"GROUP_DETAIL "_s + m_groupId);
-        const QJsonObject row = co_await std::move(reading);
-        GroupModel group = GroupModel::fromJson(row);
-        QList<MemberModel> members;
-        if (row.value(u"members"_s).isArray()) {
-            for (const QJsonValue member : row.value(u"members"_s).toArray())
-                members.append(MemberModel::fromJson(member.toObject()));
-        }
-        m_group = std::move(group);
-        m_members = std::move(members);
+        // Always a fresh read; the page body shares it.
+        const UserGroups::GroupPageLoad load =
+            UserGroups::instance().loadGroupPage(m_groupId, false);
+        const UserGroups::GroupPage page = co_await *load;
+        m_group = page.group;
+        m_members = page.members;
         m_currentMember.reset();
-        const auto userId = gateway.userId();
+        const auto userId = SupabaseService::instance().userId();
         for (const MemberModel &member : std::as_const(m_members)) {
             if (userId && member.userId() == *userId) {
                 m_currentMember = member;

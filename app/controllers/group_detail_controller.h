@@ -28,8 +28,9 @@ class GroupDetailController : public QObject
 public:
     explicit GroupDetailController(QObject *parent = nullptr);
 
-    /// Reads `groupId` (absent gives "") and loads the frame.
+    /// Reads `groupId` (absent gives "") and loads the frame; follows newer reads of the group.
     Q_INVOKABLE void onInit(const QVariantMap &routeArguments);
+    Q_INVOKABLE void onClose();
     Q_INVOKABLE void retry() { fetchGroupDetail().detach(); }
 
     OwnedTask<> fetchGroupDetail();
@@ -61,4 +62,5 @@ private:
     std::optional<MemberModel> m_currentMember;
     bool m_isLoading = false;
     QString m_error;
+    QMetaObject::Connection m_groupSubscription;
 };

@@ -1,13 +1,14 @@
 #include "controllers/home_controller.h"
 
-#include "controllers/controller_registry.h"
 #include "main/app_runtime.h"
 #include "routes/app_pages.h"
 #include "routes/navigator.h"
 #include "routes/route_return.h"
 #include "services/deep_link_service.h"
+#include "services/plan_summary.h"
 #include "services/supabase_service.h"
 #include "services/upload_service.h"
+#include "services/user_groups.h"
 #include "utils/app_toast.h"
 #include "utils/error_mapper.h"
 
@@ -25,19 +26,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString kGroupsTable = u"groups"_s;
-
 QString currentUserId()
 {
     return SupabaseService::instance().userId().value_or(QString());
-}
-
-/// The home query and the search share the order: newest update first, never-updated last.
-supabase::QueryBuilder groupsQuery()
-{
-    auto query = SupabaseService::instance().from(kGroupsTable);
-    query.order(u"updated_at"_s, false, false);
-    return query;
 }
 
 /// Closes the open popup drawn on top, if any; true when one was open.
@@ -65,10 +56,7 @@ bool dismissTopmostPopup(QQuickWindow *window)
 HomeController::HomeController(QObject *parent)
     : QObject(parent)
     , m_search(this, [this](const QString &query) { performSearch(query).detach(); })
-{
-    // Code that changes groups elsewhere reloads the open dashboard through the registry.
-    Controllers::add(this);
-}
+{}
 
 void HomeController::onInit()
 {
@@ -77,6 +65,13 @@ void HomeController::onInit()
     checkPendingDeepLink();
     subscribeToDeepLinks();
     watchUploads(UploadService::instance());
+    // Groups joined, created, deleted or given photos elsewhere: a quiet reload shows them.
+    m_ownerSubscriptions = {
+        connect(&UserGroups::instance(), &UserGroups::groupsChanged, this,
+                [this] { refreshGroups().detach(); }),
+        connect(&PlanSummary::instance(), &PlanSummary::planChanged, this,
+                &HomeController::changed),
+    };
 }
 
 void HomeController::onClose()
@@ -84,6 +79,9 @@ void HomeController::onClose()
     m_search.stop();
     disconnect(m_linkSubscription);
     disconnect(m_uploadSubscription);
+    for (const QMetaObject::Connection &subscription : std::as_const(m_ownerSubscriptions))
+        disconnect(subscription);
+    m_ownerSubscriptions.clear();
     m_uploads = nullptr;
 }
 
@@ -157,12 +155,6 @@ void HomeController::reload()
     fetchGroups().detach();
 }
 
-void HomeController::reloadAfterUpload()
-{
-    // The quiet reload reads the plan summary after the groups.
-    refreshGroups().detach();
-}
-
 int HomeController::totalPhotos() const
 {
     int total = 0;
@@ -176,9 +168,15 @@ QString HomeController::totalPhotosSubtitle() const
     return u"across "_s + QString::number(m_groups.size()) + u" groups"_s;
 }
 
+const std::optional<UserPlanModel> &HomeController::planSummary() const
+{
+    return PlanSummary::instance().last();
+}
+
 int HomeController::creditsRemaining() const
 {
-    return m_planSummary ? m_planSummary->creditsRemaining() : 0;
+    const auto &plan = planSummary();
+    return plan ? plan->creditsRemaining() : 0;
 }
 
 void HomeController::showListedGroups()
@@ -188,15 +186,8 @@ void HomeController::showListedGroups()
 
 OwnedTask<> HomeController::readGroups()
 {
-    auto query = groupsQuery();
-    query.cancelWith(Lifetime::cancelToken(this));
-    auto reading = SupabaseService::instance().execute(std::move(query), u"HOME_GROUPS"_s);
-    const QList<QJsonObject> rows = co_await std::move(reading);
-    QList<GroupModel> groups;
-    groups.reserve(rows.size());
-    for (const QJsonObject &row : rows)
-        groups.append(GroupModel::fromJson(row));
-    m_groups = std::move(groups);
+    auto reading = UserGroups::instance().fetchAll(u"HOME_GROUPS"_s, Lifetime::cancelToken(this));
+    m_groups = co_await std::move(reading);
     showListedGroups();
     auto plan = fetchPlanSummary();
     co_await plan;
@@ -236,15 +227,9 @@ OwnedTask<> HomeController::refreshGroups()
 OwnedTask<> HomeController::fetchPlanSummary()
 {
     try {
-        const auto userId = SupabaseService::instance().userId();
-        auto call = SupabaseService::instance().rpc(
-            u"get_plan_summary"_s,
-            {{u"p_user_id"_s, userId ? QJsonValue(*userId) : QJsonValue(QJsonValue::Null)}});
-        const QJsonValue reply = co_await std::move(call);
-        if (!reply.isObject())
-            co_return;
-        m_planSummary = UserPlanModel::fromJson(reply.toObject());
-        Q_EMIT changed();
+        // The owner announces a new summary; the cards follow `planChanged`.
+        auto reading = PlanSummary::instance().refresh(Lifetime::cancelToken(this));
+        co_await std::move(reading);
     } catch (const std::exception &error) {
         // The cards keep the previous summary.
         qCDebug(lcHome).noquote() << u"[Home] plan summary failed: "_s +
@@ -267,13 +252,9 @@ OwnedTask<> HomeController::performSearch(QString query)
     bool failed = false;
     try {
         // Typed "%" and "_" stay wildcards: the pattern takes the text as it is.
-        auto search = groupsQuery();
-        search.ilike(u"name"_s, u'%' + query + u'%').cancelWith(Lifetime::cancelToken(this));
-        auto reading = SupabaseService::instance().execute(std::move(search),
-                                                           u"HOME_SEARCH \""_s + query + u'"');
-        const QList<QJsonObject> rows = co_await std::move(reading);
-        for (const QJsonObject &row : rows)
-            results.append(GroupModel::fromJson(row));
+        auto reading = UserGroups::instance().fetchPage(
+            query, 0, 0, u"HOME_SEARCH \""_s + query + u'"', Lifetime::cancelToken(this));
+        results = co_await std::move(reading);
     } catch (const std::exception &error) {
         qCDebug(lcHome).noquote() << u"[Home] search failed: "_s + QString::fromUtf8(error.what());
         failed = true;
@@ -303,8 +284,7 @@ OwnedTask<> HomeController::deleteGroupNow(QString groupId)
     QJsonObject reply;
     bool failed = false;
     try {
-        auto call = SupabaseService::instance().invokeFunction(
-            u"group-delete"_s, OrderedParams{{u"groupId"_s, groupId}});
+        auto call = UserGroups::instance().remove(groupId);
         reply = co_await std::move(call);
     } catch (const std::exception &error) {
         qCDebug(lcHome).noquote() << u"[Home] group delete failed: "_s +
@@ -316,9 +296,8 @@ OwnedTask<> HomeController::deleteGroupNow(QString groupId)
         co_return;
     }
     if (reply.value(u"status"_s).toBool(false)) {
+        // The owner has announced the change; the dashboard reloads quietly.
         AppToast::success(u"Group deleted"_s);
-        auto reload = fetchGroups();
-        co_await reload;
         co_return;
     }
     const QJsonValue message = reply.value(u"message"_s);
@@ -385,16 +364,11 @@ OwnedTask<> HomeController::autoJoinFromDeepLink(QString code)
 
     std::optional<QString> failure;
     try {
-        auto call = SupabaseService::instance().rpc(u"join_group"_s, {{u"p_invite_code"_s, code}});
-        const QJsonValue reply = co_await std::move(call);
-        QString groupId;
-        QString name;
-        if (reply.isObject()) {
-            groupId = reply.toObject().value(u"group_id"_s).toString();
-            name = reply.toObject().value(u"name"_s).toString();
-        } else {
-            groupId = reply.toVariant().toString();
-        }
+        // The owner announces the join; the dashboard reloads quietly on it.
+        auto call = UserGroups::instance().join(code, std::nullopt);
+        const UserGroups::Joined joined = co_await std::move(call);
+        const QString &groupId = joined.groupId;
+        const QString &name = joined.name;
         if (!dismissTopmostPopup(window) && Navigator::instance().currentRoute() != AppPages::kHome)
             Navigator::instance().pop();
         AppToast::success(name.isEmpty() ? u"Joined group successfully!"_s
@@ -404,14 +378,11 @@ OwnedTask<> HomeController::autoJoinFromDeepLink(QString code)
     } catch (const std::exception &error) {
         failure = ErrorMapper::friendly(error);
     }
-    if (!failure) {
-        auto reload = refreshGroups();
-        co_await reload;
-    } else if (failure->contains(u"already a member"_s)) {
+    if (failure && failure->contains(u"already a member"_s)) {
         AppToast::success(u"You're already in this group."_s, u"Welcome back!"_s);
         auto reload = refreshGroups();
         co_await reload;
-    } else {
+    } else if (failure) {
         AppToast::error(*failure, u"Could not join group"_s);
         Q_EMIT joinDialogRequested(code, *failure);
     }

@@ -21,8 +21,8 @@ class UploadService;
 
 /// The home dashboard: the signed-in user's groups and plan summary, the group search, deleting
 /// a group, and the automatic join when the app is opened from an invite link. Created with the
-/// dashboard page and closed with it; while it lives, `Controllers::find<HomeController>()`
-/// reaches it.
+/// dashboard page and closed with it; while open it follows the groups and plan owners, so
+/// changes made elsewhere (a join, a new group, finished uploads) show without a manual reload.
 class HomeController : public QObject
 {
     Q_OBJECT
@@ -69,8 +69,6 @@ public:
     Q_INVOKABLE void clearUploadGroup();
     /// The full load, for the screen's refresh and retry.
     Q_INVOKABLE void reload();
-    /// Quiet reload of the groups and the plan summary, after photos were added elsewhere.
-    void reloadAfterUpload();
     /// The search field's text as typed.
     Q_INVOKABLE void onSearchChanged(const QString &text);
     /// Deletes a group after the user has confirmed it, with the outcome as a toast.
@@ -89,7 +87,8 @@ public:
     [[nodiscard]] GroupListModel *groupList() { return &m_groupList; }
     [[nodiscard]] const QList<GroupModel> &groups() const { return m_groups; }
     [[nodiscard]] const QList<GroupModel> &searchResults() const { return m_searchResults; }
-    [[nodiscard]] const std::optional<UserPlanModel> &planSummary() const { return m_planSummary; }
+    /// The plan owner's last summary.
+    [[nodiscard]] const std::optional<UserPlanModel> &planSummary() const;
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
     [[nodiscard]] const QString &error() const { return m_error; }
     [[nodiscard]] const QString &searchQuery() const { return m_search.text(); }
@@ -129,7 +128,6 @@ private:
     GroupListModel m_groupList;
     QList<GroupModel> m_groups;
     QList<GroupModel> m_searchResults;
-    std::optional<UserPlanModel> m_planSummary;
     bool m_isLoading = false;
     QString m_error;
     DebouncedSearch m_search;
@@ -137,6 +135,7 @@ private:
     QMetaObject::Connection m_linkSubscription;
     QPointer<UploadService> m_uploads;
     QMetaObject::Connection m_uploadSubscription;
+    QList<QMetaObject::Connection> m_ownerSubscriptions;
     bool m_isUploadBusy = false;
     QString m_uploadGroupId;
 };

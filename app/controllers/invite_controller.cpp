@@ -1,6 +1,5 @@
 #include "controllers/invite_controller.h"
 
-#include "controllers/controller_registry.h"
 #include "utils/app_toast.h"
 #include "utils/clipboard.h"
 #include "utils/helpers.h"
@@ -9,9 +8,7 @@ using namespace Qt::Literals::StringLiterals;
 
 InviteController::InviteController(QObject *parent)
     : QObject(parent)
-{
-    Controllers::add(this);
-}
+{}
 
 void InviteController::onInit(const QVariantMap &routeArguments)
 {

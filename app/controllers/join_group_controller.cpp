@@ -1,15 +1,12 @@
 #include "controllers/join_group_controller.h"
 
-#include "controllers/controller_registry.h"
-#include "controllers/home_controller.h"
 #include "routes/app_pages.h"
 #include "routes/navigator.h"
-#include "services/supabase_service.h"
+#include "services/user_groups.h"
 #include "utils/error_mapper.h"
 #include "utils/helpers.h"
 #include "utils/validators.h"
 
-#include <QJsonObject>
 #include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
@@ -73,18 +70,13 @@ OwnedTask<> JoinGroupController::join()
     m_error.clear();
     Q_EMIT changed();
     try {
-        auto call = SupabaseService::instance().rpc(
-            u"join_group"_s, {{u"p_invite_code"_s, m_code.trimmed()}}, Lifetime::cancelToken(this));
-        const QJsonValue reply = co_await std::move(call);
-        const QString groupId = reply.isObject()
-                                    ? reply.toObject().value(u"group_id"_s).toVariant().toString()
-                                    : reply.toVariant().toString();
+        // The owner announces the join: an open dashboard reloads on it.
+        auto call = UserGroups::instance().join(m_code.trimmed(), Lifetime::cancelToken(this));
+        const QString groupId = (co_await std::move(call)).groupId;
         m_busy = false;
         Q_EMIT changed();
         Q_EMIT joined(groupId);
         Navigator::instance().push(AppPages::kGroupDetail, {{u"groupId"_s, groupId}});
-        if (auto *home = Controllers::find<HomeController>())
-            home->reload();
     } catch (const std::exception &error) {
         m_error = ErrorMapper::friendly(error);
         m_busy = false;

@@ -1,8 +1,7 @@
 #include "controllers/paged_photo_list_controller.h"
 
-#include "controllers/cluster_controller.h"
-#include "controllers/controller_registry.h"
 #include "controllers/full_screen_viewer_controller.h"
+#include "services/user_groups.h"
 #include "utils/error_mapper.h"
 
 #include <QLoggingCategory>
@@ -14,9 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 
 PagedPhotoListController::PagedPhotoListController(QObject *parent)
     : QObject(parent)
-{
-    Controllers::add(this);
-}
+{}
 
 void PagedPhotoListController::onInit(const QVariantMap &routeArguments)
 {
@@ -106,14 +103,8 @@ OwnedTask<QList<PhotoModel>> PagedPhotoListController::loadMoreForViewer()
     co_return m_photos.photos();
 }
 
-ClusterController *PagedPhotoListController::clusterForViewer() const
-{
-    return Controllers::find<ClusterController>();
-}
-
 void PagedPhotoListController::openFullScreen(int index)
 {
-    ClusterController *cluster = clusterForViewer();
     FullScreenViewerController::Inputs inputs;
     for (const PhotoModel &photo : m_photos.photos()) {
         inputs.imageUrls.append(photo.imageUrl());
@@ -121,10 +112,15 @@ void PagedPhotoListController::openFullScreen(int index)
     }
     inputs.initialIndex = index;
     inputs.photos = m_photos.photos();
-    inputs.cluster = cluster;
-    inputs.showAdsEnabled = cluster && cluster->group() && cluster->group()->showAds();
-    if (cluster)
-        inputs.adGroupId = cluster->groupId();
+    // The actions need the caller's membership, which the group page has read.
+    const auto &groups = UserGroups::instance();
+    if (const std::optional<MemberModel> member = groups.membership(m_groupId)) {
+        inputs.groupId = m_groupId;
+        inputs.canHidePhotos = member->canSeeAllPhotos();
+        const std::optional<GroupModel> group = groups.group(m_groupId);
+        inputs.showAdsEnabled = group && group->showAds();
+        inputs.adGroupId = m_groupId;
+    }
     inputs.onPhotoRemoved = [this](const QString &photoId) { m_photos.removeId(photoId); };
     inputs.onPhotoUpdated = [this](const PhotoModel &photo) { m_photos.replace(photo); };
     inputs.onLoadMore = [this] { return loadMoreForViewer(); };

@@ -8,7 +8,6 @@
 #include <QQmlEngine>
 #include <QVariantMap>
 
-class ClusterController;
 class FullScreenViewerController;
 
 /// What the section list and the folder list share: pages of forty photos, near-end loading, the
@@ -78,9 +77,6 @@ protected:
     virtual void afterInitialLoad() {}
     /// Runs after every page that came in, first or further, with the list holding it.
     virtual void pageArrived() {}
-    /// The group page's controller that performs the viewer's actions, if any.
-    [[nodiscard]] virtual ClusterController *clusterForViewer() const;
-
     QString m_groupId;
 
 private:

@@ -1,17 +1,15 @@
 #include "controllers/photo_upload_controller.h"
 
-#include "controllers/cluster_controller.h"
-#include "controllers/controller_registry.h"
 #include "models/user_plan_model.h"
 #include "routes/navigator.h"
 #include "services/camera_service.h"
-#include "services/supabase_service.h"
+#include "services/group_photos.h"
+#include "services/plan_summary.h"
 #include "services/upload_service.h"
 #include "utils/app_toast.h"
 
 #include <QCoroFuture>
 #include <QFileInfo>
-#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QtConcurrent>
 
@@ -34,7 +32,6 @@ QCoro::Task<QList<std::pair<QString, qint64>>> dedupOnWorker(QStringList paths, 
 PhotoUploadController::PhotoUploadController(QObject *parent)
     : QObject(parent)
 {
-    Controllers::add(this);
     connect(&m_buckets, &UploadBucketSet::changed, this, &PhotoUploadController::changed);
     connect(&m_buckets, &UploadBucketSet::pathRegistered, this,
             &PhotoUploadController::onPathRegistered);
@@ -91,17 +88,12 @@ OwnedTask<> PhotoUploadController::pickInitialImages()
 
 OwnedTask<bool> PhotoUploadController::fetchLimits()
 {
-    const std::optional<QString> userId = SupabaseService::instance().userId();
-    if (!userId)
-        co_return false;
     try {
-        auto call =
-            SupabaseService::instance().rpc(u"get_plan_summary"_s, {{u"p_user_id"_s, *userId}});
-        const QJsonValue answer = co_await std::move(call);
-        if (answer.isNull() || answer.isUndefined())
+        auto reading = PlanSummary::instance().refresh(Lifetime::cancelToken(this));
+        const std::optional<UserPlanModel> plan = co_await std::move(reading);
+        if (!plan)
             co_return false;
-        const UserPlanModel plan = UserPlanModel::fromJson(answer.toObject());
-        m_creditsRemaining = plan.creditsRemaining();
+        m_creditsRemaining = plan->creditsRemaining();
         m_limitsLoaded = true;
         Q_EMIT changed();
         co_return true;
@@ -255,8 +247,8 @@ OwnedTask<> PhotoUploadController::startUploadsPerBucket()
             qCWarning(lcPhotoUpload).noquote() << u"[Upload] queue not saved:"_s << error.what();
         }
     }
-    if (ClusterController *group = Controllers::find<ClusterController>())
-        group->refreshAfterUpload().detach();
+    // An open group page reloads its sections, the new folders among them.
+    GroupPhotos::instance().announcePhotos(m_groupId);
     Navigator::instance().pop();
 }
 

@@ -1,6 +1,5 @@
 #include "controllers/upload_status_controller.h"
 
-#include "controllers/controller_registry.h"
 #include "routes/app_pages.h"
 #include "routes/navigator.h"
 #include "services/upload_service.h"
@@ -17,9 +16,7 @@ UploadStatusController::UploadStatusController(QObject *parent)
 UploadStatusController::UploadStatusController(UploadService &engine, QObject *parent)
     : QObject(parent)
     , m_engine(&engine)
-{
-    Controllers::add(this);
-}
+{}
 
 void UploadStatusController::onInit(const QVariantMap &routeArguments)
 {

@@ -1,11 +1,10 @@
 #include "controllers/upload_status_panel_controller.h"
 
-#include "controllers/controller_registry.h"
-#include "controllers/home_controller.h"
 #include "platform/file_location.h"
 #include "routes/app_pages.h"
 #include "routes/navigator.h"
 #include "services/upload_service.h"
+#include "services/user_groups.h"
 #include "utils/app_toast.h"
 #include "utils/upload_status_style.h"
 
@@ -44,12 +43,8 @@ QString groupName(const UploadItemModel &item)
 {
     if (item.groupName && !item.groupName->isEmpty())
         return *item.groupName;
-    if (const auto *home = Controllers::find<HomeController>()) {
-        for (const auto &group : home->groups()) {
-            if (group.groupId() == item.groupId)
-                return group.name();
-        }
-    }
+    if (const auto group = UserGroups::instance().group(item.groupId))
+        return group->name();
     return u"Unknown"_s;
 }
 
@@ -186,10 +181,7 @@ void UploadStatusPanelController::onBatchFinished(const QList<UploadItemModel> &
         return;
     reloadedBatch() = key;
     // After the current frame: the event that finished the batch is still being delivered.
-    QTimer::singleShot(0, this, [] {
-        if (auto *home = Controllers::find<HomeController>())
-            home->reloadAfterUpload();
-    });
+    QTimer::singleShot(0, this, [] { UserGroups::instance().announceChange(); });
     m_dismissTimer.start();
 }
 

@@ -2,6 +2,8 @@
 
 #include "models/row_reader.h"
 #include "services/supabase_service.h"
+#include "utils/app_toast.h"
+#include "utils/error_mapper.h"
 
 #include <stdexcept>
 
@@ -27,6 +29,12 @@ QString sectionRpc(GroupSection section)
 }
 
 } // namespace
+
+GroupPhotos &GroupPhotos::instance()
+{
+    static auto *shared = new GroupPhotos;
+    return *shared;
+}
 
 bool GroupPhotos::isAllPhotos(const QString &folderId)
 {
@@ -90,4 +98,17 @@ QCoro::Task<bool> GroupPhotos::toggle(Flag flag, QString photoId)
     const QJsonValue reply = co_await std::move(call);
     const QJsonValue value = reply.toObject().value(key);
     co_return value.isBool() && value.toBool();
+}
+
+QCoro::Task<bool> GroupPhotos::switchFlag(Flag flag, QString groupId, QString photoId)
+{
+    try {
+        auto toggling = toggle(flag, photoId);
+        const bool value = co_await std::move(toggling);
+        Q_EMIT photoFlagChanged(groupId, photoId, flag, value);
+        co_return true;
+    } catch (const std::exception &error) {
+        AppToast::error(ErrorMapper::friendly(error));
+    }
+    co_return false;
 }

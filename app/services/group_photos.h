@@ -8,14 +8,19 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 /// The photo reads and flag switches of a group that the group page, the paged lists and the
-/// viewer share. Rows become records here; failures are thrown on unchanged.
-class GroupPhotos final
+/// viewer share. Rows become records here; reads throw their failures on unchanged. Changes made
+/// through it, or announced to it (new photos, new folders), are signalled so every open screen
+/// of the group follows. UI thread only.
+class GroupPhotos final : public QObject
 {
+    Q_OBJECT
+
 public:
-    GroupPhotos() = delete;
+    [[nodiscard]] static GroupPhotos &instance();
 
     /// The reserved folder id that lists every photo of the group.
     [[nodiscard]] static bool isAllPhotos(const QString &folderId);
@@ -41,7 +46,27 @@ public:
         hidden,
         deleted,
     };
+    Q_ENUM(Flag)
     /// Switches the flag at the service; answers its new value (false when the answer does not
     /// carry a boolean under the flag's key).
     [[nodiscard]] static QCoro::Task<bool> toggle(Flag flag, QString photoId);
+
+    /// Switches the flag of a photo of `groupId` and announces the new value with
+    /// `photoFlagChanged`. It finishes even when the screen that asked has closed; a failure is
+    /// shown to the user as a toast. Answers whether the switch went through.
+    QCoro::Task<bool> switchFlag(Flag flag, QString groupId, QString photoId);
+
+    /// New photos of the group are at the service (uploads were started or have completed).
+    void announcePhotos(const QString &groupId) { Q_EMIT photosAdded(groupId); }
+    /// The group's folders changed at the service.
+    void announceFolders(const QString &groupId) { Q_EMIT foldersChanged(groupId); }
+
+Q_SIGNALS:
+    void photoFlagChanged(const QString &groupId, const QString &photoId, GroupPhotos::Flag flag,
+                          bool value);
+    void photosAdded(const QString &groupId);
+    void foldersChanged(const QString &groupId);
+
+private:
+    GroupPhotos() = default;
 };

@@ -15,6 +15,7 @@ FocusScope {
     }
 
     Component.onCompleted: frame.onInit(view.routeArguments)
+    Component.onDestruction: frame.onClose()
     Keys.onEscapePressed: Navigator.pop()
 
     Rectangle {

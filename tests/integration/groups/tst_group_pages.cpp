@@ -18,6 +18,9 @@
 #include <QAbstractItemModelTester>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <vector>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace groups_support;
 
@@ -477,7 +480,7 @@ private Q_SLOTS:
         QVERIFY(!unnamed.viewer());
     }
 
-    void closingTheSectionListReloadsTheGroupPage()
+    void aFlagSwitchedInAListShowsOnTheGroupPage()
     {
         QVERIFY(signInFresh(kAsha, u"face-asha"_s));
         Navigator::instance().push(AppPages::kGroupDetail, {{u"groupId"_s, kGoa}});
@@ -491,17 +494,70 @@ private Q_SLOTS:
         QCOMPARE(arguments.value(u"title"_s).toString(), u"My Favourites"_s);
         QCOMPARE(arguments.value(u"initialIndex"_s).toInt(), 1);
 
-        // A favourite removed elsewhere shows once the list closes.
-        auto toggling = GroupPhotos::toggle(GroupPhotos::Flag::favourite, goaPhoto(1));
-        QCOMPARE(testing::awaitBlocking(std::move(toggling)), false);
-        Navigator::instance().pop();
+        // Switched while the list is on top: the page below follows at once, not on return.
+        auto unfavouring =
+            GroupPhotos::instance().switchFlag(GroupPhotos::Flag::favourite, kGoa, goaPhoto(1));
+        QVERIFY(testing::awaitBlocking(std::move(unfavouring)));
         QTRY_COMPARE(photoIds(cluster.photosFor(GroupSection::myFavourites)),
                      QStringList{goaPhoto(5)});
+        auto hiding =
+            GroupPhotos::instance().switchFlag(GroupPhotos::Flag::hidden, kGoa, goaPhoto(5));
+        QVERIFY(testing::awaitBlocking(std::move(hiding)));
+        QTRY_VERIFY(photoIds(cluster.photosFor(GroupSection::hiddenPhotos)).contains(goaPhoto(5)));
+        QVERIFY(photoIds(cluster.photosFor(GroupSection::hiddenPhotos)).contains(goaPhoto(3)));
+        QCOMPARE(Navigator::instance().requestedRoute(), AppPages::kSectionViewAll);
 
+        // Another group's switch leaves this page alone.
+        QSignalSpy changed(&cluster, &ClusterController::changed);
+        Q_EMIT GroupPhotos::instance().photoFlagChanged(kMarathon, goaPhoto(3),
+                                                        GroupPhotos::Flag::hidden, false);
+        QCOMPARE(changed.count(), 0);
+
+        Navigator::instance().pop();
         cluster.openFolder(kBeach, u"Beach"_s);
         QCOMPARE(Navigator::instance().requestedRoute(), AppPages::kFolderPhotos);
         QCOMPARE(Navigator::instance().currentArguments().value(u"folderName"_s).toString(),
                  u"Beach"_s);
+    }
+
+    void theGroupPageAsksForEachThingOnce()
+    {
+        QVERIFY(signInFresh(kAsha, u"face-asha"_s));
+        const QStringList procedures{u"get_my_photos_in_group"_s, u"get_my_favourites_in_group"_s,
+                                     u"get_hidden_photos_in_group"_s,
+                                     u"get_deleted_photos_in_group"_s, u"get_folders_in_group"_s};
+        std::vector<std::unique_ptr<devserver::RequestCounter>> counters;
+        counters.push_back(std::make_unique<devserver::RequestCounter>(u"/rest/v1/groups"_s));
+        counters.push_back(std::make_unique<devserver::RequestCounter>(u"/rest/v1/members"_s));
+        for (const QString &procedure : procedures)
+            counters.push_back(std::make_unique<devserver::RequestCounter>(
+                u"/rest/v1/rpc/"_s + procedure, u"POST"_s));
+        for (const auto &counter : counters)
+            QVERIFY(counter->installed());
+
+        // As the page builds them: the frame first, the body once the frame has its group.
+        GroupDetailController frame;
+        frame.onInit({{u"groupId"_s, kGoa}});
+        QTRY_VERIFY(!frame.isLoading() && frame.hasGroup());
+        ClusterController cluster;
+        cluster.onInit({{u"groupId"_s, kGoa}});
+        QTRY_VERIFY(!cluster.isLoading() && cluster.member());
+        QTRY_VERIFY(!cluster.foldersLoading());
+        for (GroupSection section : cluster.visibleSections())
+            QTRY_VERIFY(!cluster.isSectionLoading(section));
+        QCOMPARE(cluster.group()->groupId(), frame.group()->groupId());
+        QCOMPARE(cluster.member()->userId(), frame.currentMember()->userId());
+        QCOMPARE(frame.memberCount(), 3);
+
+        const QStringList names = QStringList{u"groups"_s, u"members"_s} + procedures;
+        for (std::size_t n = 0; n < counters.size(); ++n)
+            QVERIFY2(counters[n]->seen() == 1,
+                     qPrintable(names.at(int(n)) + u": "_s + QString::number(counters[n]->seen())));
+
+        // A retry reads afresh, once.
+        testing::awaitBlocking(cluster.fetchAll());
+        QCOMPARE(counters[0]->seen(), 2);
+        QCOMPARE(counters[1]->seen(), 2);
     }
 
 private:

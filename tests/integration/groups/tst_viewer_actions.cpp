@@ -181,7 +181,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!cluster.isLoading() && cluster.member());
         auto list = allPhotos();
         auto inputs = inputsFor(list, 2); // photo 02, not a favourite
-        inputs.cluster = &cluster;
+        inputs.groupId = kGoa;
+        inputs.canHidePhotos = cluster.canHidePhotos();
         QList<PhotoModel> updated;
         inputs.onPhotoUpdated = [&updated](const PhotoModel &p) { updated.append(p); };
         FullScreenViewerController viewer(std::move(inputs));
@@ -209,7 +210,8 @@ private Q_SLOTS:
         const auto list = allPhotos(); // the owner sees the hidden photo 03 too
         QCOMPARE(ids(list), (QStringList{goaPhoto(5), goaPhoto(3), goaPhoto(2), goaPhoto(1)}));
         auto inputs = inputsFor(list, 2);
-        inputs.cluster = &cluster;
+        inputs.groupId = kGoa;
+        inputs.canHidePhotos = cluster.canHidePhotos();
         QStringList removed;
         inputs.onPhotoRemoved = [&removed](const QString &id) { removed.append(id); };
         FullScreenViewerController viewer(std::move(inputs));
@@ -267,7 +269,8 @@ private Q_SLOTS:
         auto deleted = cluster.photosFor(GroupSection::deletedPhotos);
         QCOMPARE(deleted.size(), 1);
         auto inputs = inputsFor(deleted + QList<PhotoModel>{photo(7)}, 0);
-        inputs.cluster = &cluster;
+        inputs.groupId = kGoa;
+        inputs.canHidePhotos = cluster.canHidePhotos();
         FullScreenViewerController viewer(std::move(inputs));
         QSignalSpy confirm(&viewer, &FullScreenViewerController::deleteConfirmationRequested);
         QVERIFY(viewer.isDeleted());
@@ -297,7 +300,8 @@ private Q_SLOTS:
         const auto mine = cluster.photosFor(GroupSection::myPhotos);
         QCOMPARE(ids(mine), QStringList{goaPhoto(1)});
         auto inputs = inputsFor(mine, 0);
-        inputs.cluster = &cluster;
+        inputs.groupId = kGoa;
+        inputs.canHidePhotos = cluster.canHidePhotos();
         FullScreenViewerController viewer(std::move(inputs));
         QVERIFY(viewer.hasActions());
         QVERIFY(!viewer.canHidePhotos());

@@ -2,8 +2,6 @@
 // the group search, and full and quiet reloads that fail.
 #include "home_support.h"
 
-#include "controllers/controller_registry.h"
-
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
 
@@ -49,7 +47,6 @@ private Q_SLOTS:
         auto controller = openDashboard();
         QAbstractItemModelTester tester(controller->groupList(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(Controllers::find<HomeController>(), controller.get());
 
         QCOMPARE(namesOf(controller->groups()), names);
         QCOMPARE(listedNames(*controller), names);

@@ -39,8 +39,10 @@ public:
             inputs.thumbnailUrls.append(photo.thumbOrImageUrl());
         }
         inputs.initialIndex = initialIndex;
-        if (withActions)
-            inputs.cluster = cluster();
+        if (withActions) {
+            inputs.groupId = kGoa;
+            inputs.canHidePhotos = cluster()->canHidePhotos();
+        }
         return new FullScreenViewerController(std::move(inputs), this);
     }
 

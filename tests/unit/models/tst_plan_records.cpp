@@ -1,5 +1,8 @@
 #include "models/user_plan_model.h"
 #include "record_test_support.h"
+#include "services/plan_summary.h"
+
+#include <QJsonArray>
 
 #include <QTimeZone>
 
@@ -219,6 +222,37 @@ private Q_SLOTS:
         json.insert(u"plans"_s, QJsonObject{{u"name"_s, 5}, {u"credits"_s, u"x"_s}});
         QCOMPARE(UserPlanModel::fromJson(json, kNow),
                  UserPlanModel::fromJson(fixture(u"plan_summary_full.json"_s), kNow));
+    }
+
+    // The procedure answers an object; some deployments wrap it in a one-row list.
+    void answerShapes_data()
+    {
+        QTest::addColumn<QJsonValue>("answer");
+        QTest::addColumn<int>("credits"); // -1: no record
+        const QJsonObject summary{{u"credits_remaining"_s, 12}};
+        QTest::newRow("object") << QJsonValue(summary) << 12;
+        QTest::newRow("one-row list") << QJsonValue(QJsonArray{summary}) << 12;
+        QTest::newRow("empty list") << QJsonValue(QJsonArray{}) << -1;
+        QTest::newRow("two rows") << QJsonValue(QJsonArray{summary, summary}) << -1;
+        QTest::newRow("list of a number") << QJsonValue(QJsonArray{5}) << -1;
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << -1;
+        QTest::newRow("text") << QJsonValue(u"12"_s) << -1;
+    }
+    void answerShapes()
+    {
+        QFETCH(QJsonValue, answer);
+        QFETCH(int, credits);
+        const std::optional<UserPlanModel> plan = PlanSummary::fromAnswer(answer);
+        QCOMPARE(plan.has_value(), credits >= 0);
+        if (plan)
+            QCOMPARE(plan->creditsRemaining(), credits);
+    }
+
+    void aBrokenAnswerFailsInsteadOfReadingAsNoCredits()
+    {
+        const QJsonArray wrapped{QJsonObject{{u"credits_remaining"_s, u"lots"_s}}};
+        QVERIFY(failsNaming([&] { (void)PlanSummary::fromAnswer(wrapped); }, u"credits_remaining"_s,
+                            u"lots"_s));
     }
 };
 
