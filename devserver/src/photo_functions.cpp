@@ -3,6 +3,7 @@
 #include "crypto.h"
 #include "db.h"
 
+#include <algorithm>
 #include <regex>
 
 namespace lv {
@@ -100,6 +101,50 @@ std::optional<std::string> optionalInteger(const Json &body, const char *key)
     return std::to_string(it->get<int64_t>());
 }
 
+// The longest side each tier may have; the original tier takes any size.
+std::optional<int> maxLongSide(const std::string &quality)
+{
+    if (quality == "low") {
+        return 2160;
+    }
+    if (quality == "medium") {
+        return 5120;
+    }
+    return std::nullopt;
+}
+
+// Checks a registration against the stored objects: both exist, the claimed size is the stored
+// one and the tier fits the picture's long side. Answers the size to count.
+std::string checkStoredObject(const ObjectStore &objects, const std::string &imageKey,
+                              const std::string &thumbKey, const std::optional<std::string> &size,
+                              const std::string &quality)
+{
+    const auto stored = objects.size(imageKey);
+    if (!stored || !objects.size(thumbKey)) {
+        throw FunctionError{400, "Upload not found: put both files before registering the photo"};
+    }
+    const std::string storedText = std::to_string(*stored);
+    if (size && *size != storedText) {
+        throw FunctionError{400, "\"file_size\" is " + *size + " but the uploaded file has " +
+                                     storedText + " bytes"};
+    }
+    if (const auto limit = maxLongSide(quality)) {
+        // Frame headers come after the metadata segments, which may hold large previews.
+        const auto head = objects.head(imageKey, 1024 * 1024);
+        const auto dims = head ? imageDimensions(*head) : std::nullopt;
+        if (!dims) {
+            throw FunctionError{400, "The uploaded file is not a JPEG or PNG picture"};
+        }
+        if (std::max(dims->first, dims->second) > *limit) {
+            throw FunctionError{400, "A " + quality + " photo is at most " +
+                                         std::to_string(*limit) +
+                                         " pixels on its long side; the uploaded one has " +
+                                         std::to_string(std::max(dims->first, dims->second))};
+        }
+    }
+    return storedText;
+}
+
 } // namespace
 
 FunctionReply photoPresign(FunctionCall &call)
@@ -177,15 +222,15 @@ FunctionReply photoCreate(FunctionCall &call)
     const auto height = optionalInteger(body, "height");
     Tx tx(call.app.admin);
     requireUploader(tx, group, user);
-    if (uploadTarget(call.app).builtIn &&
-        (!call.app.objects.exists(imageKey) || !call.app.objects.exists(thumbKey))) {
-        throw FunctionError{400, "Upload not found: put both files before registering the photo"};
+    std::optional<std::string> storedSize = size;
+    if (uploadTarget(call.app).builtIn) {
+        storedSize = checkStoredObject(call.app.objects, imageKey, thumbKey, size, quality);
     }
     try {
-        auto r = tx.exec(
-            "SELECT private.create_photo($1::uuid, $2::uuid, $3, $4, $5::bigint, $6, "
-            "$7::integer, $8::integer, $9, $10::uuid, $11::timestamptz)",
-            {user, group, imageKey, thumbKey, size, hash, width, height, quality, folder, takenAt});
+        auto r = tx.exec("SELECT private.create_photo($1::uuid, $2::uuid, $3, $4, $5::bigint, $6, "
+                         "$7::integer, $8::integer, $9, $10::uuid, $11::timestamptz)",
+                         {user, group, imageKey, thumbKey, storedSize, hash, width, height, quality,
+                          folder, takenAt});
         tx.commit();
         Json answer;
         parseJson(r.get(0, 0), answer);

@@ -10,16 +10,6 @@ namespace lv {
 
 namespace {
 
-// S3's error document; clients of the bucket read Code and Message.
-void sendS3Error(httplib::Response &res, int status, const std::string &code,
-                 const std::string &message)
-{
-    res.status = status;
-    res.set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>" + code +
-                        "</Code><Message>" + message + "</Message></Error>",
-                    "application/xml");
-}
-
 void putObject(App &app, const httplib::Request &req, httplib::Response &res)
 {
     const std::string bucket = req.matches[1];
@@ -62,7 +52,14 @@ void putObject(App &app, const httplib::Request &req, httplib::Response &res)
                     "Your proposed upload exceeds the maximum allowed size");
         return;
     }
-    const std::string etag = app.objects.put(key, req.body);
+    // Keys are written once, so a registered photo's bytes (whose size and pixels were
+    // checked and charged) stay what was registered.
+    std::string etag;
+    if (app.objects.putOnce(key, req.body, etag) == ObjectStore::PutOnce::Exists) {
+        sendS3Error(res, 412, "PreconditionFailed",
+                    "At least one of the pre-conditions you specified did not hold");
+        return;
+    }
     res.status = 200;
     res.set_header("ETag", "\"" + etag + "\"");
 }
@@ -150,6 +147,15 @@ void getMedia(App &app, const httplib::Request &req, httplib::Response &res)
 }
 
 } // namespace
+
+void sendS3Error(httplib::Response &res, int status, const std::string &code,
+                 const std::string &message)
+{
+    res.status = status;
+    res.set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>" + code +
+                        "</Code><Message>" + message + "</Message></Error>",
+                    "application/xml");
+}
 
 std::string mediaSignature(const std::string &secret, const std::string &path, int64_t exp)
 {
