@@ -6,7 +6,7 @@ and writing all of them grants no access to photos, changes no charge and fakes 
 import json
 import unittest
 
-from devserver_client import (ASHA, BEN, DevserverTestCase, call, sql, user_token)
+from devserver_client import ASHA, BEN, DevserverTestCase, call, sql, user_token
 from test_storage import GOA, digest, invoke, picture, presign, put
 
 CHLOE = ("77777777-7777-4777-8777-777777777777", "+15555550107")
@@ -54,11 +54,12 @@ def api_relations():
     return relations
 
 
-def stored(table, column):
-    """Every value of a column, as the database holds it (through the view's table for users)."""
-    source = "private.users" if table == "users" else "public." + table
-    return sql(f"SELECT md5(coalesce(string_agg({column}::text, ',' ORDER BY {column}::text), '')) "
-               f"FROM {source}")
+def stored(table, columns):
+    """A digest of every column over all rows, as the database holds them."""
+    digests = ", ".join(f"md5(coalesce(string_agg({c}::text, ',' ORDER BY {c}::text), ''))"
+                        for c, _ in columns)
+    return dict(zip((c for c, _ in columns), sql(f"SELECT {digests} FROM public.{table}")
+                    .split("|")))
 
 
 def hostile_values(column, kind):
@@ -77,21 +78,25 @@ class ColumnRights(DevserverTestCase):
         self.assertIn("users", relations)
         changed = set()
         for table, columns in relations.items():
+            before = stored(table, columns)
             for column, kind in columns:
                 if column == "updated_at":
                     continue
-                for who, (user_id, _) in WRITERS.items():
-                    for value in hostile_values(column, kind):
-                        before = stored(table, column)
+                for value in hostile_values(column, kind):
+                    for who, (user_id, _) in WRITERS.items():
                         # Every row the writer's rights reach: the filter holds for any row.
                         r = call("PATCH", f"/rest/v1/{table}?{columns[0][0]}=not.is.null",
                                  {column: value}, token=user_token(user_id),
                                  headers={"Prefer": "return=minimal"})
                         self.assertLess(r.status, 500, (table, column, who, r))
-                        if stored(table, column) != before:
-                            changed.add((table, column))
-                            self.assertIn((table, column), USER_WRITABLE,
-                                          f"{who} changed {table}.{column} ({r})")
+                    after = stored(table, columns)
+                    moved = {c for c in after if after[c] != before[c] and c != "updated_at"}
+                    self.assertLessEqual(moved, {column}, (table, column))
+                    if moved:
+                        changed.add((table, column))
+                        self.assertIn((table, column), USER_WRITABLE,
+                                      f"{table}.{column} changed by one of {list(WRITERS)}")
+                    before = after
         # The list is not stale: each listed column can be written by someone.
         self.assertEqual(changed, set(USER_WRITABLE))
 
