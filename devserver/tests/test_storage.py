@@ -9,8 +9,8 @@ import time
 import unittest
 import urllib.parse
 
-from devserver_client import (ASHA, BEN, DevserverTestCase, call, dev_call, settings, sql,
-                              user_token)
+from devserver_client import (ASHA, BASE, BEN, SECRET, DevserverTestCase, call, dev_call,
+                              settings, sql, user_token)
 
 CHLOE = "77777777-7777-4777-8777-777777777777"
 FARID = "88888888-8888-4888-8888-888888888888"
@@ -163,13 +163,44 @@ class Presign(DevserverTestCase):
         self.assertEqual(dict(urllib.parse.parse_qsl(url.query))["X-Amz-Credential"].split("/"),
                          ["004keyid", time.strftime("%Y%m%d", time.gmtime()), "us-west-004", "s3",
                           "aws4_request"])
-        # The bucket holds the files: registering does not look for them locally.
-        r = invoke("photo-create", {"groupId": GOA, "image_key": pair["original_key"],
-                                    "thumb_key": pair["thumb_key"], "file_size": 8,
-                                    "file_hash": digest(b"external"), "media_quality": "low"})
-        self.assertStatus(r, 200)
         self.assertStatus(dev_call("POST", "/dev/settings", {"s3_endpoint": "ftp://x"}),
                           400)
+
+    def test_registration_reads_an_external_bucket(self):
+        # This store, addressed as an external S3 endpoint with its own key pair: registering
+        # asks it for the object's size (HEAD) and first bytes (ranged GET).
+        secret = hmac.new(SECRET.encode(), b"object-store", hashlib.sha256).hexdigest()
+        settings(s3_endpoint=BASE + "/s3", s3_bucket="lumivast-photos",
+                 s3_access_key_id="LVLOCALSTORE", s3_secret_access_key=secret)
+        cases = [
+            ("as stored", picture("ext 1", 2000, 1000), "low", None, 200),
+            ("size differs", picture("ext 2", 2000, 1000), "low", 5, 400),
+            ("tier too small", picture("ext 3", 3000, 2000), "low", None, 400),
+            ("not put", None, "low", None, 400),
+        ]
+        for name, data, tier, size, status in cases:
+            with self.subTest(name):
+                content = data or picture("never put")
+                pair = presign(content)["pair"]
+                self.assertTrue(pair["original_put_url"].startswith(BASE + "/s3/"))
+                if data:
+                    put(pair["thumb_put_url"], picture("thumb " + name))
+                    put(pair["original_put_url"], data)
+                r = invoke("photo-create", {
+                    "groupId": GOA, "image_key": pair["original_key"],
+                    "thumb_key": pair["thumb_key"], "file_hash": digest(content),
+                    "file_size": len(content) if size is None else size, "media_quality": tier})
+                self.assertStatus(r, status)
+                if status == 200:
+                    self.assertEqual(r.json()["data"]["photo"]["file_size"], len(content))
+        # A bucket that does not answer is the service's failure, not the caller's.
+        settings(s3_endpoint="http://127.0.0.1:1")
+        pair = presign(picture("unreachable"))["pair"]
+        r = invoke("photo-create", {"groupId": GOA, "image_key": pair["original_key"],
+                                    "thumb_key": pair["thumb_key"],
+                                    "file_hash": digest(picture("unreachable")),
+                                    "media_quality": "original"})
+        self.assertStatus(r, 502)
 
 
 class PresignedPut(DevserverTestCase):
