@@ -295,6 +295,26 @@ class JoinAttempts(DevserverTestCase):
         self.assertStatus(r, 200)
 
 
+class KeptAsHosted(DevserverTestCase):
+    """Behaviours the hardening leaves as the hosted service has them (devserver/README.md)."""
+
+    def test_a_token_outlives_sign_out_and_a_disabled_account_gets_a_session(self):
+        from devserver_client import DISABLED, sign_in
+        session = sign_in(ASHA[1])
+        r = call("POST", "/auth/v1/logout?scope=global", {}, token=session["access_token"])
+        self.assertStatus(r, 204)
+        # REST checks the signature and expiry only.
+        r = call("GET", f"/rest/v1/users?select=phone&user_id=eq.{ASHA[0]}",
+                 token=session["access_token"])
+        self.assertEqual((r.status, r.json()), (200, [{"phone": ASHA[1]}]))
+        # The auth service does look the session up.
+        r = call("GET", "/auth/v1/user", token=session["access_token"], headers=AUTH_HEADERS)
+        self.assertAuthError(r, 403, "session_not_found")
+        session = sign_in(DISABLED[1])
+        r = call("POST", "/rest/v1/rpc/ensure_self_user", {}, token=session["access_token"])
+        self.assertEqual(self.assertPgrstError(r, 400)["message"], "ACCOUNT_DISABLED")
+
+
 class DevEndpoints(DevserverTestCase):
     def test_token_file_is_owner_only_and_loopback_names_pass(self):
         import os
