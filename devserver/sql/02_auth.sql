@@ -22,7 +22,9 @@ CREATE TABLE auth.one_time_codes (
   code text NOT NULL,
   sent_at timestamptz NOT NULL DEFAULT now(),
   expires_at timestamptz NOT NULL,
-  used_at timestamptz
+  used_at timestamptz,
+  -- Wrong codes tried against this one; at the limit it is void (answered like an expired code).
+  failed_attempts integer NOT NULL DEFAULT 0
 );
 
 CREATE TABLE auth.sessions (

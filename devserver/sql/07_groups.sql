@@ -250,9 +250,10 @@ BEGIN
   RETURN NEW;
 END
 $$;
+-- The avatar is a stored image: "group-update" stores it and sets the column.
 CREATE TRIGGER groups_guard BEFORE UPDATE ON public.groups FOR EACH ROW
   EXECUTE FUNCTION private.guard_columns('group_id', 'invite_code', 'created_by', 'is_active',
-    'max_members', 'member_count', 'photo_count', 'created_at');
+    'max_members', 'member_count', 'photo_count', 'created_at', 'avatar_url');
 CREATE TRIGGER notifications_guard BEFORE UPDATE ON public.notifications FOR EACH ROW
   EXECUTE FUNCTION private.guard_columns('notification_id', 'user_id', 'title', 'message',
     'notification_type', 'related_entity_type', 'related_entity_id', 'created_at');

@@ -37,10 +37,39 @@ GRANT ALL ON public.plans, public.user_plans, public.purchase_history, public.gr
   public.photo_user_flags, public.group_ad_earnings, public.notifications
   TO anon, authenticated, service_role;
 
--- What only the service changes in a profile.
+-- What only the service changes in a profile. The selfie's face id decides whose photos the
+-- matcher finds a user in; the watermark and avatar are images members see as this user's, so
+-- they come only through the functions that store them; email has no hosted flow here.
 CREATE TRIGGER users_guard BEFORE UPDATE ON private.users FOR EACH ROW
   EXECUTE FUNCTION private.guard_columns('user_id', 'is_verified', 'created_at', 'auth_provider',
-    'is_disabled', 'is_deleted', 'is_over_limit', 'over_limit_image_count', 'currency');
+    'is_disabled', 'is_deleted', 'is_over_limit', 'over_limit_image_count', 'currency',
+    'selfie_face_id', 'email', 'avatar_url', 'watermark_url');
+
+-- Whether a phone number (any "+", spaces) is the caller's own, verified at sign-in.
+CREATE FUNCTION private.is_own_verified_phone(p_phone text) RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+  SELECT EXISTS (
+    SELECT 1 FROM auth.users a
+    WHERE a.id = auth.uid() AND a.phone_confirmed_at IS NOT NULL
+      AND a.phone = regexp_replace(p_phone, '^\+|\s', '', 'g'))
+$$;
+
+-- The profile's phone is the one the caller signed in with (the currency follows it, managers
+-- see it), written as "+" and digits; the client writes it at every sign-in.
+CREATE FUNCTION private.guard_phone() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF current_user IN ('anon', 'authenticated') AND NEW.phone IS DISTINCT FROM OLD.phone THEN
+    IF NEW.phone IS NULL OR NOT private.is_own_verified_phone(NEW.phone) THEN
+      RAISE EXCEPTION 'permission denied: phone must be your own verified number'
+        USING ERRCODE = '42501';
+    END IF;
+    NEW.phone := '+' || regexp_replace(NEW.phone, '^\+|\s', '', 'g');
+  END IF;
+  RETURN NEW;
+END
+$$;
+CREATE TRIGGER users_guard_phone BEFORE UPDATE ON private.users FOR EACH ROW
+  EXECUTE FUNCTION private.guard_phone();
 
 ALTER TABLE public.plans ENABLE ROW LEVEL SECURITY;
 CREATE POLICY plans_read ON public.plans FOR SELECT TO anon, authenticated USING (true);

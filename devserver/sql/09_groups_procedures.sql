@@ -50,6 +50,7 @@ END
 $$;
 
 -- Photos as the client reads them, with the viewer's own favourite flag, in the ids' order.
+-- Face ids are the viewer's own only: another member's face id would let a profile pose as them.
 CREATE FUNCTION private.page_json(p_ids uuid[], p_viewer uuid) RETURNS jsonb
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
   SELECT coalesce(jsonb_agg(jsonb_build_object(
@@ -67,7 +68,8 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
   LEFT JOIN private.users u ON u.user_id = p.uploaded_by
   LEFT JOIN public.photo_user_flags f ON f.user_id = p_viewer AND f.photo_id = p.photo_id
   LEFT JOIN LATERAL (SELECT jsonb_agg(fm.face_id ORDER BY fm.face_id) AS ids
-                     FROM public.face_matches fm WHERE fm.photo_id = p.photo_id) faces ON true
+                     FROM public.face_matches fm
+                     WHERE fm.photo_id = p.photo_id AND fm.user_id = p_viewer) faces ON true
 $$;
 
 -- Sections and folders: pages of p_limit photos from p_offset, newest first -------------------

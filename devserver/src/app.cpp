@@ -58,12 +58,46 @@ void SmsLimiter::clear()
     sent_.clear();
 }
 
+int64_t AttemptLimiter::attempt(const std::string &key, int64_t maxAttempts, int64_t windowSeconds)
+{
+    std::lock_guard lock(mutex_);
+    const int64_t now = nowSeconds();
+    auto &times = attempts_[key];
+    while (!times.empty() && times.front() <= now - windowSeconds) {
+        times.pop_front();
+    }
+    if (static_cast<int64_t>(times.size()) >= maxAttempts) {
+        return std::max<int64_t>(1, times.front() + windowSeconds - now);
+    }
+    times.push_back(now);
+    return 0;
+}
+
+void AttemptLimiter::clear()
+{
+    std::lock_guard lock(mutex_);
+    attempts_.clear();
+}
+
 namespace {
+
+std::string quoted(const std::string &value)
+{
+    std::string out(1, '\'');
+    for (char ch : value) {
+        if (ch == '\'' || ch == '\\') {
+            out += '\\';
+        }
+        out += ch;
+    }
+    return out + '\'';
+}
 
 std::string conninfo(const Config &c, const char *user)
 {
-    return "host=127.0.0.1 port=" + std::to_string(c.pgPort) + " dbname=" + c.dbName +
-           " user=" + user + " application_name=lumivast-devserver connect_timeout=5";
+    return "host=" + quoted(c.pgHost) + " port=" + std::to_string(c.pgPort) +
+           " dbname=" + c.dbName + " user=" + user +
+           " application_name=lumivast-devserver connect_timeout=5";
 }
 
 } // namespace

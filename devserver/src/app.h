@@ -8,6 +8,8 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <utility>
@@ -53,6 +55,19 @@ private:
     std::deque<int64_t> sent_;
 };
 
+// Sliding-window attempt counts per key (a user id); answers the seconds until the next attempt
+// is allowed, 0 when this one is.
+class AttemptLimiter
+{
+public:
+    int64_t attempt(const std::string &key, int64_t maxAttempts, int64_t windowSeconds);
+    void clear();
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, std::deque<int64_t>> attempts_;
+};
+
 struct App
 {
     Config config;
@@ -61,6 +76,7 @@ struct App
     Pool admin; // superuser, for the auth service, functions and dev endpoints
     Faults faults;
     SmsLimiter sms;
+    AttemptLimiter joinAttempts;
     ObjectStore objects;
 
     App(Config c);

@@ -22,7 +22,11 @@ Json parseBody(const httplib::Request &req)
 {
     Json body;
     if (!parseJson(req.body, body) || !body.is_object()) {
-        throw authError(req, 400, "bad_json", "Could not parse request body as JSON");
+        throw authError(req, 400, "bad_json",
+                        jsonTooDeep(req.body)
+                            ? "Could not parse request body as JSON: nested deeper than " +
+                                  std::to_string(kMaxJsonDepth) + " levels"
+                            : std::string("Could not parse request body as JSON"));
     }
     return body;
 }
@@ -225,7 +229,8 @@ void sendOtp(App &app, const httplib::Request &req, httplib::Response &res)
         "INSERT INTO auth.one_time_codes (phone, user_id, code, sent_at, expires_at) "
         "VALUES ($1, $2, $3, now(), now() + make_interval(secs => $4::int)) "
         "ON CONFLICT (phone) DO UPDATE SET user_id = EXCLUDED.user_id, code = EXCLUDED.code, "
-        "sent_at = EXCLUDED.sent_at, expires_at = EXCLUDED.expires_at, used_at = NULL "
+        "sent_at = EXCLUDED.sent_at, expires_at = EXCLUDED.expires_at, used_at = NULL, "
+        "failed_attempts = 0 "
         "RETURNING auth.iso(expires_at)",
         {phone, userId, code, std::to_string(s.otp_ttl_seconds)});
     tx.exec("UPDATE auth.users SET confirmation_sent_at = now() WHERE id = $1", {userId});
@@ -260,12 +265,19 @@ void verify(App &app, const httplib::Request &req, httplib::Response &res)
         throw authError(req, 400, "validation_failed",
                         "Invalid phone number format (E.164 required)");
     }
+    const RuntimeSettings s = app.settings.get();
     Tx tx(app.admin);
+    // A code takes a few wrong guesses, then it is void: guessing needs a new code each time,
+    // and those are rate-limited. Concurrent guesses queue on the row lock, so the count holds.
     auto hit = tx.exec("UPDATE auth.one_time_codes SET used_at = now() "
                        "WHERE phone = $1 AND code = $2 AND used_at IS NULL AND expires_at > now() "
-                       "RETURNING user_id",
-                       {phone, token->get<std::string>()});
+                       "AND failed_attempts < $3::int RETURNING user_id",
+                       {phone, token->get<std::string>(), std::to_string(s.otp_max_attempts)});
     if (hit.rows() == 0) {
+        tx.exec("UPDATE auth.one_time_codes SET failed_attempts = failed_attempts + 1 "
+                "WHERE phone = $1 AND used_at IS NULL",
+                {phone});
+        tx.commit();
         throw authError(req, 403, "otp_expired", "Token has expired or is invalid");
     }
     const std::string userId = hit.get(0, 0);

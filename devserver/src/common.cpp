@@ -79,8 +79,37 @@ std::string isoTime(int64_t unixSeconds)
     return buf;
 }
 
+bool jsonTooDeep(std::string_view text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) {
+                return true;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 bool parseJson(const std::string &text, Json &out)
 {
+    if (jsonTooDeep(text)) {
+        out = Json(Json::value_t::discarded);
+        return false;
+    }
     out = Json::parse(text, nullptr, false);
     return !out.is_discarded();
 }

@@ -34,7 +34,15 @@ bool startsWith(std::string_view s, std::string_view prefix);
 int64_t nowSeconds();
 std::string isoTime(int64_t unixSeconds);
 
-// Parses JSON text; false when it is malformed (no exceptions for client input).
+// Deepest nesting of arrays and objects a request may carry. Dumping and copying JSON recurse,
+// so deeper text is refused before it is parsed; every call the client makes needs a few levels.
+constexpr int kMaxJsonDepth = 64;
+
+// Whether JSON text nests arrays and objects deeper than kMaxJsonDepth (a scan of the text, no
+// parse, so it is safe on any input).
+bool jsonTooDeep(std::string_view text);
+
+// Parses JSON text; false when it is malformed or too deep (no exceptions for client input).
 bool parseJson(const std::string &text, Json &out);
 
 // The string under key, or "" when absent or not a string.

@@ -23,7 +23,9 @@ Json requestObject(const httplib::Request &req)
 {
     Json body;
     if (!parseJson(req.body, body) || !body.is_object()) {
-        throw devError(400, "Body must be a JSON object");
+        throw devError(400, jsonTooDeep(req.body) ? "Body nests JSON deeper than " +
+                                                        std::to_string(kMaxJsonDepth) + " levels"
+                                                  : std::string("Body must be a JSON object"));
     }
     return body;
 }
@@ -52,7 +54,8 @@ void getOtp(App &app, const httplib::Request &req, httplib::Response &res)
     }
     Tx tx(app.admin, true);
     auto r = tx.exec("SELECT code, auth.iso(expires_at), used_at IS NOT NULL, "
-                     "expires_at <= now() FROM auth.one_time_codes WHERE phone = $1",
+                     "expires_at <= now(), failed_attempts FROM auth.one_time_codes "
+                     "WHERE phone = $1",
                      {phone});
     tx.commit();
     if (r.rows() == 0) {
@@ -63,7 +66,8 @@ void getOtp(App &app, const httplib::Request &req, httplib::Response &res)
                   {"otp", r.get(0, 0)},
                   {"expires_at", r.get(0, 1)},
                   {"used", r.get(0, 2) == "t"},
-                  {"expired", r.get(0, 3) == "t"}});
+                  {"expired", r.get(0, 3) == "t"},
+                  {"failed_attempts", std::stoll(r.get(0, 4))}});
 }
 
 void reset(App &app, httplib::Response &res)
@@ -75,6 +79,7 @@ void reset(App &app, httplib::Response &res)
     app.settings.reset();
     app.faults.clear();
     app.sms.clear();
+    app.joinAttempts.clear();
     app.reloadCatalog();
     res.status = 204;
 }

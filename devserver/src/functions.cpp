@@ -119,9 +119,9 @@ FunctionReply getTestOtp(FunctionCall &call)
         throw FunctionError{404, "Not a test number"};
     }
     Tx tx(call.app.admin, true);
-    auto r = tx.exec("SELECT code FROM auth.one_time_codes "
-                     "WHERE phone = $1 AND used_at IS NULL AND expires_at > now()",
-                     {phone});
+    auto r = tx.exec("SELECT code FROM auth.one_time_codes WHERE phone = $1 AND used_at IS NULL "
+                     "AND expires_at > now() AND failed_attempts < $2::int",
+                     {phone, std::to_string(call.app.settings.get().otp_max_attempts)});
     tx.commit();
     if (r.rows() == 0) {
         throw FunctionError{410, "Code expired. Please request a new one."};
@@ -213,6 +213,11 @@ void invoke(App &app, const httplib::Request &req, httplib::Response &res)
         if (!startsWith(type, "multipart/") && !trim(req.body).empty() &&
             !parseJson(req.body, call.body)) {
             call.body = nullptr;
+            if (jsonTooDeep(req.body)) {
+                throw HttpError{400,
+                                Json{{"message", "JSON body nested deeper than " +
+                                                     std::to_string(kMaxJsonDepth) + " levels"}}};
+            }
             if (declaredJson) {
                 throw HttpError{400, Json{{"message", "Invalid JSON body"}}};
             }

@@ -3,6 +3,7 @@
 #include "demo_media.h"
 #include "dev.h"
 #include "functions.h"
+#include "gateway.h"
 #include "range_header.h"
 #include "rest.h"
 #include "storage.h"
@@ -55,10 +56,19 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    if (config.dev) {
+        try {
+            config.devToken = loadDevToken(config.stateDir);
+        } catch (const std::exception &e) {
+            std::cerr << "lumivast-devserver: " << e.what() << std::endl;
+            return 2;
+        }
+    }
+
     App app(config);
     if (!loadCatalogWithRetry(app)) {
-        std::cerr << "lumivast-devserver: cannot reach PostgreSQL on 127.0.0.1:" << config.pgPort
-                  << " (database " << config.dbName << ")" << std::endl;
+        std::cerr << "lumivast-devserver: cannot reach PostgreSQL on " << config.pgHost << ":"
+                  << config.pgPort << " (database " << config.dbName << ")" << std::endl;
         return 1;
     }
 
@@ -99,6 +109,9 @@ int main(int argc, char **argv)
         listenSocket = sock;
     });
     server.set_pre_routing_handler([&app](const httplib::Request &req, httplib::Response &res) {
+        if (refuseAtGateway(app, req, res)) {
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (app.config.dev && applyFault(app, req, res)) {
             return httplib::Server::HandlerResponse::Handled;
         }

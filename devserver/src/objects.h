@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace lv {
 
@@ -29,9 +30,26 @@ public:
     // object; answers the MD5 of the bytes (hex), the object's ETag.
     std::string put(std::string_view key, std::string_view bytes) const;
 
+    // Presigned PUTs write each key once: a key that holds other bytes is left as it is
+    // (Exists); the same bytes again (a retried PUT) answer as stored.
+    enum class PutOnce
+    {
+        Stored,
+        Exists,
+    };
+    PutOnce putOnce(std::string_view key, std::string_view bytes, std::string &etag) const;
+    // The object's size in bytes; nullopt when there is none.
+    std::optional<uint64_t> size(std::string_view key) const;
+    // The object's first `limit` bytes (all of a smaller one); nullopt when there is none.
+    std::optional<std::string> head(std::string_view key, size_t limit) const;
+
 private:
     std::filesystem::path root_;
 };
+
+// Width and height of a JPEG or PNG from its first bytes (JPEG: up to its frame header); nullopt
+// for anything else.
+std::optional<std::pair<int, int>> imageDimensions(std::string_view bytes);
 
 // Where presigned PUTs go: the external bucket when one is configured, else the built-in store.
 struct UploadTarget

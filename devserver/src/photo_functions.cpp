@@ -3,6 +3,9 @@
 #include "crypto.h"
 #include "db.h"
 
+#include <algorithm>
+#include <charconv>
+#include <functional>
 #include <regex>
 
 namespace lv {
@@ -100,6 +103,124 @@ std::optional<std::string> optionalInteger(const Json &body, const char *key)
     return std::to_string(it->get<int64_t>());
 }
 
+// The longest side each tier may have; the original tier takes any size.
+std::optional<int> maxLongSide(const std::string &quality)
+{
+    if (quality == "low") {
+        return 2160;
+    }
+    if (quality == "medium") {
+        return 5120;
+    }
+    return std::nullopt;
+}
+
+// What registration learns of a stored object: its size, and its first bytes when asked for.
+struct ObjectFacts
+{
+    uint64_t size = 0;
+    std::string head;
+};
+// Answers nullopt for a missing object.
+using ObjectProbe = std::function<std::optional<ObjectFacts>(const std::string &key, bool head)>;
+
+// Frame headers come after the metadata segments, which may hold large previews.
+constexpr size_t kHeadBytes = 1024 * 1024;
+
+ObjectProbe localProbe(const ObjectStore &objects)
+{
+    return [&objects](const std::string &key, bool wantHead) -> std::optional<ObjectFacts> {
+        const auto size = objects.size(key);
+        if (!size) {
+            return std::nullopt;
+        }
+        ObjectFacts facts{*size, {}};
+        if (wantHead) {
+            facts.head = objects.head(key, kHeadBytes).value_or(std::string());
+        }
+        return facts;
+    };
+}
+
+// The external bucket is asked through presigned addresses of its own: a HEAD for the size and a
+// ranged GET for the first bytes.
+ObjectProbe remoteProbe(const UploadTarget &target)
+{
+    return [target](const std::string &key, bool wantHead) -> std::optional<ObjectFacts> {
+        auto send = [&](const char *method) {
+            const std::string url = sigv4::presignUrl(target.credentials, method, target.endpoint,
+                                                      target.bucket, key, {}, 300, nowSeconds());
+            const size_t scheme = url.find("://");
+            const size_t path = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+            httplib::Client client(url.substr(0, path));
+            client.set_url_encode(false);
+            client.set_connection_timeout(10);
+            client.set_read_timeout(20);
+            const std::string pathAndQuery = path == std::string::npos ? "/" : url.substr(path);
+            auto res = std::string(method) == "HEAD"
+                           ? client.Head(pathAndQuery.c_str())
+                           : client.Get(pathAndQuery.c_str(),
+                                        {{"Range", "bytes=0-" + std::to_string(kHeadBytes - 1)}});
+            if (!res) {
+                throw FunctionError{502, "The photo bucket did not answer"};
+            }
+            return res;
+        };
+        auto head = send("HEAD");
+        if (head->status == 404) {
+            return std::nullopt;
+        }
+        uint64_t size = 0;
+        const std::string length = head->get_header_value("Content-Length");
+        auto parsed = std::from_chars(length.data(), length.data() + length.size(), size);
+        if (head->status != 200 || length.empty() || parsed.ec != std::errc()) {
+            throw FunctionError{502, "The photo bucket answered HEAD with status " +
+                                         std::to_string(head->status)};
+        }
+        ObjectFacts facts{size, {}};
+        if (wantHead) {
+            auto got = send("GET");
+            if (got->status != 200 && got->status != 206) {
+                throw FunctionError{502, "The photo bucket answered GET with status " +
+                                             std::to_string(got->status)};
+            }
+            facts.head = got->body.substr(0, kHeadBytes);
+        }
+        return facts;
+    };
+}
+
+// Checks a registration against the stored objects: both exist, the claimed size is the stored
+// one and the tier fits the picture's long side. Answers the size to count.
+std::string checkStoredObject(const ObjectProbe &probe, const std::string &imageKey,
+                              const std::string &thumbKey, const std::optional<std::string> &size,
+                              const std::string &quality)
+{
+    const auto limit = maxLongSide(quality);
+    const auto image = probe(imageKey, limit.has_value());
+    if (!image || !probe(thumbKey, false)) {
+        throw FunctionError{400, "Upload not found: put both files before registering the photo"};
+    }
+    const std::string storedText = std::to_string(image->size);
+    if (size && *size != storedText) {
+        throw FunctionError{400, "\"file_size\" is " + *size + " but the uploaded file has " +
+                                     storedText + " bytes"};
+    }
+    if (limit) {
+        const auto dims = imageDimensions(image->head);
+        if (!dims) {
+            throw FunctionError{400, "The uploaded file is not a JPEG or PNG picture"};
+        }
+        if (std::max(dims->first, dims->second) > *limit) {
+            throw FunctionError{400, "A " + quality + " photo is at most " +
+                                         std::to_string(*limit) +
+                                         " pixels on its long side; the uploaded one has " +
+                                         std::to_string(std::max(dims->first, dims->second))};
+        }
+    }
+    return storedText;
+}
+
 } // namespace
 
 FunctionReply photoPresign(FunctionCall &call)
@@ -177,15 +298,15 @@ FunctionReply photoCreate(FunctionCall &call)
     const auto height = optionalInteger(body, "height");
     Tx tx(call.app.admin);
     requireUploader(tx, group, user);
-    if (uploadTarget(call.app).builtIn &&
-        (!call.app.objects.exists(imageKey) || !call.app.objects.exists(thumbKey))) {
-        throw FunctionError{400, "Upload not found: put both files before registering the photo"};
-    }
+    const UploadTarget target = uploadTarget(call.app);
+    const std::string storedSize =
+        checkStoredObject(target.builtIn ? localProbe(call.app.objects) : remoteProbe(target),
+                          imageKey, thumbKey, size, quality);
     try {
-        auto r = tx.exec(
-            "SELECT private.create_photo($1::uuid, $2::uuid, $3, $4, $5::bigint, $6, "
-            "$7::integer, $8::integer, $9, $10::uuid, $11::timestamptz)",
-            {user, group, imageKey, thumbKey, size, hash, width, height, quality, folder, takenAt});
+        auto r = tx.exec("SELECT private.create_photo($1::uuid, $2::uuid, $3, $4, $5::bigint, $6, "
+                         "$7::integer, $8::integer, $9, $10::uuid, $11::timestamptz)",
+                         {user, group, imageKey, thumbKey, storedSize, hash, width, height, quality,
+                          folder, takenAt});
         tx.commit();
         Json answer;
         parseJson(r.get(0, 0), answer);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <regex>
 #include <set>
 
@@ -250,6 +251,11 @@ Json parseBodyJson(const httplib::Request &req)
 {
     Json body;
     if (!parseJson(req.body, body)) {
+        if (jsonTooDeep(req.body)) {
+            throw pgrstError(400, "PGRST102", "Empty or invalid json",
+                             "JSON nested deeper than " + std::to_string(kMaxJsonDepth) +
+                                 " levels");
+        }
         throw pgrstError(400, "PGRST102", "Empty or invalid json");
     }
     return body;
@@ -310,17 +316,36 @@ void RestHandler::applyRange(Node &node)
     if (req_.method != "GET" && req_.method != "HEAD") {
         return;
     }
-    static const std::regex range(R"(^\s*(?:items=)?([0-9]+)-([0-9]*)\s*$)");
-    std::smatch m;
-    // Arrives renamed (see range_header.h).
-    const std::string header = req_.get_header_value("Items");
-    if (header.empty() || !std::regex_match(header, m, range)) {
+    // Arrives renamed (see range_header.h). Read by hand: std::regex recurses per character.
+    std::string header = trim(req_.get_header_value("Items"));
+    if (startsWith(header, "items=")) {
+        header.erase(0, 6);
+    }
+    const size_t dash = header.find('-');
+    const auto digitsOnly = [](std::string_view t) {
+        return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (dash == std::string::npos || dash == 0 ||
+        !digitsOnly(std::string_view(header).substr(0, dash)) ||
+        !digitsOnly(std::string_view(header).substr(dash + 1))) {
         return;
     }
-    const int64_t from = std::stoll(m[1].str());
+    const std::string first = header.substr(0, dash);
+    const std::string last = header.substr(dash + 1);
+    // Digits of any length pass; numbers past the 64-bit range cannot name a row.
+    auto number = [&](const std::string &digits) {
+        int64_t n = 0;
+        auto r = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) {
+            throw pgrstError(416, "PGRST103", "Requested range not satisfiable",
+                             "The range " + header + " is out of bounds");
+        }
+        return n;
+    };
+    const int64_t from = number(first);
     std::optional<int64_t> to;
-    if (m[2].length() > 0) {
-        to = std::stoll(m[2].str());
+    if (!last.empty()) {
+        to = number(last);
         if (*to < from) {
             throw pgrstError(416, "PGRST103", "Requested range not satisfiable",
                              "An offset of " + std::to_string(from) +
@@ -331,11 +356,20 @@ void RestHandler::applyRange(Node &node)
     const int64_t start = std::max(from, qOffset);
     std::optional<int64_t> end = to;
     if (node.limit) {
-        const int64_t qEnd = qOffset + *node.limit - 1;
+        const int64_t qEnd = *node.limit > std::numeric_limits<int64_t>::max() - qOffset
+                                 ? std::numeric_limits<int64_t>::max()
+                                 : qOffset + *node.limit - 1;
         end = end ? std::min(*end, qEnd) : qEnd;
     }
     node.offset = start;
-    node.limit = end ? std::max<int64_t>(0, *end - start + 1) : std::optional<int64_t>();
+    if (!end) {
+        node.limit.reset();
+    } else if (*end < start) {
+        node.limit = 0;
+    } else {
+        const int64_t span = *end - start;
+        node.limit = span == std::numeric_limits<int64_t>::max() ? span : span + 1;
+    }
 }
 
 void RestHandler::read(const Relation &rel)

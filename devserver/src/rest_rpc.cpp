@@ -8,6 +8,17 @@ void RestHandler::rpc(const std::string &name)
     if (req_.method != "POST" && req_.method != "GET" && req_.method != "HEAD") {
         throw pgrstError(405, "PGRST101", "Only GET and POST are allowed on remote procedures");
     }
+    // Invite codes are eight digits: the attempts of one user are limited (far above what a
+    // person typing codes makes), answered as the hosted gateway's rate limit.
+    if (name == "join_group" && !caller_.userId.empty()) {
+        const RuntimeSettings s = app_.settings.get();
+        if (const int64_t wait = app_.joinAttempts.attempt(
+                caller_.userId, s.join_group_max_attempts, s.join_group_window_seconds)) {
+            throw HttpError{429,
+                            Json{{"message", "API rate limit exceeded"}},
+                            {{"Retry-After", std::to_string(wait)}}};
+        }
+    }
     Json args = Json::object();
     std::set<std::string> argKeys;
     if (req_.method == "POST") {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 namespace lv {
@@ -35,6 +36,9 @@ Config Config::fromEnvironmentAndArgs(int argc, char **argv)
     if (const char *v = std::getenv("LUMIVAST_DEVSERVER_PG_PORT"); v && *v) {
         c.pgPort = parsePort(v, "LUMIVAST_DEVSERVER_PG_PORT");
     }
+    if (const char *v = std::getenv("LUMIVAST_DEVSERVER_PG_HOST"); v && *v) {
+        c.pgHost = v;
+    }
     if (const char *v = std::getenv("LUMIVAST_DEVSERVER_JWT_SECRET"); v && *v) {
         c.jwtSecret = v;
     }
@@ -65,13 +69,24 @@ Config Config::fromEnvironmentAndArgs(int argc, char **argv)
             c.port = parsePort(value(), "--port");
         } else if (arg == "--pg-port") {
             c.pgPort = parsePort(value(), "--pg-port");
+        } else if (arg == "--pg-host") {
+            c.pgHost = value();
         } else if (arg == "--db") {
             c.dbName = value();
         } else {
             throw std::invalid_argument("unknown argument " + arg +
                                         " (usage: lumivast-devserver [--dev] [--port N] "
-                                        "[--pg-port N] [--db NAME])");
+                                        "[--pg-port N] [--pg-host DIR|HOST] [--db NAME])");
         }
+    }
+    if (c.pgHost.empty()) {
+        // The socket folder scripts/devserver makes; a long path is a link to a short one
+        // (socket paths are limited to about 100 bytes).
+        std::error_code ec;
+        const auto socketDir = std::filesystem::path(c.stateDir) / "pgsock";
+        c.pgHost = std::filesystem::is_directory(socketDir, ec)
+                       ? std::filesystem::canonical(socketDir, ec).string()
+                       : std::string("127.0.0.1");
     }
     return c;
 }
@@ -84,6 +99,7 @@ Json RuntimeSettings::toJson() const
         {"refresh_token_reuse_interval_seconds", refresh_token_reuse_interval_seconds},
         {"otp_ttl_seconds", otp_ttl_seconds},
         {"otp_length", otp_length},
+        {"otp_max_attempts", otp_max_attempts},
         {"sms_resend_interval_seconds", sms_resend_interval_seconds},
         {"sms_max_per_hour", sms_max_per_hour},
         {"jwt_leeway_seconds", jwt_leeway_seconds},
@@ -91,6 +107,8 @@ Json RuntimeSettings::toJson() const
         {"review_phones", review_phones},
         {"max_object_bytes", max_object_bytes},
         {"upload_url_ttl_seconds", upload_url_ttl_seconds},
+        {"join_group_max_attempts", join_group_max_attempts},
+        {"join_group_window_seconds", join_group_window_seconds},
         {"s3_endpoint", s3_endpoint},
         {"s3_region", s3_region},
         {"s3_bucket", s3_bucket},
@@ -118,12 +136,15 @@ void RuntimeSettings::apply(const Json &changes)
         {"refresh_token_reuse_interval_seconds", &refresh_token_reuse_interval_seconds, 0, 3600},
         {"otp_ttl_seconds", &otp_ttl_seconds, 1, 86400},
         {"otp_length", &otp_length, 6, 10},
+        {"otp_max_attempts", &otp_max_attempts, 1, 1000000},
         {"sms_resend_interval_seconds", &sms_resend_interval_seconds, 0, 86400},
         {"sms_max_per_hour", &sms_max_per_hour, 1, 1000000},
         {"jwt_leeway_seconds", &jwt_leeway_seconds, 0, 3600},
         {"max_body_bytes", &max_body_bytes, 1024, 64 * 1024 * 1024},
         {"max_object_bytes", &max_object_bytes, 1, 64 * 1024 * 1024},
         {"upload_url_ttl_seconds", &upload_url_ttl_seconds, 1, 604800},
+        {"join_group_max_attempts", &join_group_max_attempts, 1, 1000000},
+        {"join_group_window_seconds", &join_group_window_seconds, 1, 86400},
     };
     std::pair<const char *, std::string *> texts[] = {
         {"s3_endpoint", &s3_endpoint},

@@ -2,6 +2,7 @@
 
 #include "crypto.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sys/stat.h>
@@ -9,16 +10,6 @@
 namespace lv {
 
 namespace {
-
-// S3's error document; clients of the bucket read Code and Message.
-void sendS3Error(httplib::Response &res, int status, const std::string &code,
-                 const std::string &message)
-{
-    res.status = status;
-    res.set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>" + code +
-                        "</Code><Message>" + message + "</Message></Error>",
-                    "application/xml");
-}
 
 void putObject(App &app, const httplib::Request &req, httplib::Response &res)
 {
@@ -62,9 +53,68 @@ void putObject(App &app, const httplib::Request &req, httplib::Response &res)
                     "Your proposed upload exceeds the maximum allowed size");
         return;
     }
-    const std::string etag = app.objects.put(key, req.body);
+    // Keys are written once, so a registered photo's bytes (whose size and pixels were
+    // checked and charged) stay what was registered.
+    std::string etag;
+    if (app.objects.putOnce(key, req.body, etag) == ObjectStore::PutOnce::Exists) {
+        sendS3Error(res, 412, "PreconditionFailed",
+                    "At least one of the pre-conditions you specified did not hold");
+        return;
+    }
     res.status = 200;
     res.set_header("ETag", "\"" + etag + "\"");
+}
+
+// Presigned reads of the built-in store (HEAD and GET, with a byte range), as an S3 bucket answers
+// them; "photo-create" reads an external bucket this way, and tests point it at this store.
+void getObject(App &app, const httplib::Request &req, httplib::Response &res)
+{
+    const std::string bucket = req.matches[1];
+    const std::string key = req.matches[2];
+    if (bucket != ObjectStore::kBucket || !ObjectStore::validKey(key)) {
+        sendS3Error(res, 404, "NoSuchKey", "The specified key does not exist.");
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> query(req.params.begin(), req.params.end());
+    const auto check = sigv4::verifyPresigned(
+        builtInCredentials(app), req.method, sigv4::uriEncode(req.path, true), query,
+        [&req](const std::string &name) { return req.get_header_value(name.c_str()); },
+        nowSeconds());
+    if (check != sigv4::Check::Valid) {
+        sendS3Error(res, 403, "AccessDenied", "Access Denied");
+        return;
+    }
+    const auto size = app.objects.size(key);
+    if (!size) {
+        sendS3Error(res, 404, "NoSuchKey", "The specified key does not exist.");
+        return;
+    }
+    // "bytes=0-N" only, the form the service sends. Range arrives renamed (range_header.h).
+    uint64_t last = *size == 0 ? 0 : *size - 1;
+    const std::string range = req.get_header_value("Items");
+    if (startsWith(range, "bytes=0-")) {
+        uint64_t end = 0;
+        const char *from = range.data() + 8;
+        auto parsed = std::from_chars(from, range.data() + range.size(), end);
+        if (parsed.ec == std::errc() && parsed.ptr == range.data() + range.size()) {
+            last = std::min(last, end);
+            res.status = 206;
+            res.set_header("Content-Range",
+                           "bytes 0-" + std::to_string(last) + "/" + std::to_string(*size));
+        }
+    }
+    if (req.method == "HEAD") {
+        // The library sends the length and no body for HEAD.
+        res.status = 200;
+        res.set_content_provider(static_cast<size_t>(*size), "application/octet-stream",
+                                 [](size_t, size_t, httplib::DataSink &) { return false; });
+        return;
+    }
+    const auto bytes = app.objects.head(key, static_cast<size_t>(last + 1));
+    res.set_content(bytes.value_or(std::string()), "application/octet-stream");
+    if (res.status != 206) {
+        res.status = 200;
+    }
 }
 
 std::string contentTypeOf(const std::string &path)
@@ -151,6 +201,15 @@ void getMedia(App &app, const httplib::Request &req, httplib::Response &res)
 
 } // namespace
 
+void sendS3Error(httplib::Response &res, int status, const std::string &code,
+                 const std::string &message)
+{
+    res.status = status;
+    res.set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>" + code +
+                        "</Code><Message>" + message + "</Message></Error>",
+                    "application/xml");
+}
+
 std::string mediaSignature(const std::string &secret, const std::string &path, int64_t exp)
 {
     return base64UrlEncode(hmacSha256(secret, path + ":" + std::to_string(exp)));
@@ -163,6 +222,14 @@ void registerStorage(httplib::Server &server, App &app)
             putObject(app, req, res);
         } catch (const std::exception &e) {
             logLine(std::string("[objects] put failed: ") + e.what());
+            sendS3Error(res, 500, "InternalError", "We encountered an internal error");
+        }
+    });
+    server.Get(R"(/s3/([^/]+)/(.+))", [&app](const httplib::Request &req, httplib::Response &res) {
+        try {
+            getObject(app, req, res);
+        } catch (const std::exception &e) {
+            logLine(std::string("[objects] get failed: ") + e.what());
             sendS3Error(res, 500, "InternalError", "We encountered an internal error");
         }
     });

@@ -34,6 +34,28 @@ REVIEW = "+15555550100"
 _url = urllib.parse.urlsplit(BASE)
 
 
+def state_dir():
+    """The service's state folder, where scripts/devserver keeps the dev token and the socket."""
+    return os.environ.get("LUMIVAST_DEVSERVER_STATE_DIR") or os.path.join(
+        os.environ.get("LUMIVAST_BUILD_DIR", "build"), "devserver-state")
+
+
+def dev_token():
+    """The token /dev requests carry (X-Dev-Token), written by scripts/devserver at start."""
+    token = os.environ.get("LUMIVAST_DEVSERVER_DEV_TOKEN")
+    if token:
+        return token
+    with open(os.path.join(state_dir(), "dev-token")) as f:
+        return f.read().strip()
+
+
+def dev_call(method, path, body=None, **kw):
+    """A request to a /dev endpoint with the dev token."""
+    headers = dict(kw.pop("headers", None) or {})
+    headers["X-Dev-Token"] = dev_token()
+    return call(method, path, body, apikey=None, headers=headers, **kw)
+
+
 class Response:
     def __init__(self, status, reason, headers, body):
         self.status = status
@@ -98,20 +120,21 @@ def user_token(user_id, ttl=3600, **extra):
 def sql(statement):
     """Runs SQL as the database owner, for state the HTTP surface cannot set (e.g. auth bans)."""
     port = os.environ.get("LUMIVAST_DEVSERVER_PG_PORT", "54322")
+    socket_dir = os.path.realpath(os.path.join(state_dir(), "pgsock"))
     out = subprocess.run(["/usr/lib/postgresql/15/bin/psql", "-X", "-q", "-At", "-v",
-                          "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p", port, "-U", "postgres",
+                          "ON_ERROR_STOP=1", "-h", socket_dir, "-p", port, "-U", "postgres",
                           "-d", "lumivast", "-c", statement],
                          check=True, capture_output=True, text=True)
     return out.stdout.strip()
 
 
 def reset():
-    r = call("POST", "/dev/reset", apikey=None)
+    r = dev_call("POST", "/dev/reset")
     assert r.status == 204, r
 
 
 def settings(**values):
-    r = call("POST", "/dev/settings", values, apikey=None)
+    r = dev_call("POST", "/dev/settings", values)
     assert r.status == 200, r
     return r.json()
 
@@ -127,7 +150,7 @@ def send_code(phone, **extra):
 
 
 def dev_code(phone):
-    r = call("GET", "/dev/otp?phone=" + q(phone), apikey=None)
+    r = dev_call("GET", "/dev/otp?phone=" + q(phone))
     assert r.status == 200, r
     return r.json()["otp"]
 

@@ -8,33 +8,33 @@ import subprocess
 import time
 import unittest
 
-from devserver_client import (ANON, ASHA, BEN, SERVICE, DevserverTestCase, _url, call, q, send_code,
-                              settings, user_token)
+from devserver_client import (ANON, ASHA, BEN, SERVICE, DevserverTestCase, _url, call, dev_call, q,
+                              send_code, settings, user_token)
 
 
 class Codes(DevserverTestCase):
     def test_last_code_of_a_phone(self):
-        r = call("GET", "/dev/otp?phone=" + q(ASHA[1]), apikey=None)
+        r = dev_call("GET", "/dev/otp?phone=" + q(ASHA[1]))
         self.assertStatus(r, 404)
         self.assertEqual(r.json(), {"message": "no code"})
         send_code(ASHA[1])
-        r = call("GET", "/dev/otp?phone=" + q(ASHA[1]), apikey=None)
+        r = dev_call("GET", "/dev/otp?phone=" + q(ASHA[1]))
         self.assertStatus(r, 200)
         body = r.json()
         self.assertEqual(body["phone"], ASHA[1])
         self.assertRegex(body["otp"], r"^[0-9]{6}$")
         self.assertRegex(body["expires_at"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?Z$")
         # An unencoded "+" arrives as a space, as in every query string.
-        r = call("GET", "/dev/otp?phone=" + ASHA[1], apikey=None)
+        r = dev_call("GET", "/dev/otp?phone=" + ASHA[1])
         self.assertStatus(r, 200)
-        r = call("GET", "/dev/otp?phone=abc", apikey=None)
+        r = dev_call("GET", "/dev/otp?phone=abc")
         self.assertStatus(r, 400)
 
     @unittest.skipUnless(os.environ.get("LUMIVAST_DEVSERVER_STATE_DIR"),
                          "needs LUMIVAST_DEVSERVER_STATE_DIR")
     def test_dev_mode_prints_codes_to_the_log_safely(self):
         send_code(BEN[1])
-        code = call("GET", "/dev/otp?phone=" + q(BEN[1]), apikey=None).json()["otp"]
+        code = dev_call("GET", "/dev/otp?phone=" + q(BEN[1])).json()["otp"]
         log = os.path.join(os.environ["LUMIVAST_DEVSERVER_STATE_DIR"], "devserver.log")
         with open(log, encoding="utf-8", errors="replace") as f:
             text = f.read()
@@ -62,25 +62,24 @@ class Reset(DevserverTestCase):
         settings(access_token_ttl_seconds=5, sms_resend_interval_seconds=600)
         send_code(BEN[1])
         self.assertStatus(send_code(BEN[1]), 429)
-        self.assertStatus(call("POST", "/dev/faults",
-                               {"path_prefix": "/rest/v1/app_config", "status": 503, "count": -1},
-                               apikey=None), 201)
-        r = call("POST", "/dev/reset", apikey=None)
+        self.assertStatus(dev_call("POST", "/dev/faults", {"path_prefix": "/rest/v1/app_config",
+                                                           "status": 503, "count": -1}), 201)
+        r = dev_call("POST", "/dev/reset")
         self.assertStatus(r, 204)
         self.assertEqual(r.body, b"")
         r = call("GET", "/rest/v1/users?select=name&user_id=eq." + ASHA[0],
                  token=user_token(ASHA[0]))
         self.assertEqual(r.json(), [{"name": "Asha Verma"}])
         self.assertEqual(len(call("GET", "/rest/v1/app_config").json()), 3)
-        self.assertEqual(call("GET", "/dev/settings", apikey=None).json()
+        self.assertEqual(dev_call("GET", "/dev/settings").json()
                          ["access_token_ttl_seconds"], 3600)
         self.assertStatus(send_code(BEN[1]), 200)
-        self.assertStatus(call("GET", "/dev/otp?phone=" + q(ASHA[1]), apikey=None), 404)
+        self.assertStatus(dev_call("GET", "/dev/otp?phone=" + q(ASHA[1])), 404)
 
 
 class Settings(DevserverTestCase):
     def test_read_and_change(self):
-        defaults = call("GET", "/dev/settings", apikey=None).json()
+        defaults = dev_call("GET", "/dev/settings").json()
         self.assertEqual(defaults["review_phones"], ["+15555550100", "+919999999999"])
         self.assertEqual(defaults["otp_ttl_seconds"], 60)
         self.assertNotIn("jwt_secret", defaults)
@@ -95,18 +94,18 @@ class Settings(DevserverTestCase):
                  {"review_phones": ["not a phone"]}, {"otp_ttl_seconds": 5, "nope": 1}]
         for body in cases:
             with self.subTest(body=body):
-                r = call("POST", "/dev/settings", body, apikey=None)
+                r = dev_call("POST", "/dev/settings", body)
                 self.assertStatus(r, 400)
                 self.assertIn("message", r.json())
         for raw in (b"[]", b"{"):
-            r = call("POST", "/dev/settings", raw=raw, apikey=None)
+            r = dev_call("POST", "/dev/settings", raw=raw)
             self.assertStatus(r, 400)
-        self.assertEqual(call("GET", "/dev/settings", apikey=None).json()["otp_ttl_seconds"], 60)
+        self.assertEqual(dev_call("GET", "/dev/settings").json()["otp_ttl_seconds"], 60)
 
 
 class Faults(DevserverTestCase):
     def add(self, **fault):
-        r = call("POST", "/dev/faults", fault, apikey=None)
+        r = dev_call("POST", "/dev/faults", fault)
         self.assertStatus(r, 201)
         return r.json()
 
@@ -114,7 +113,7 @@ class Faults(DevserverTestCase):
         echoed = self.add(method="GET", path_prefix="/rest/v1/app_config", status=503,
                           body={"message": "down for maintenance"}, count=2)
         self.assertEqual(echoed["count"], 2)
-        r = call("GET", "/dev/faults", apikey=None)
+        r = dev_call("GET", "/dev/faults")
         self.assertEqual(r.json(), [echoed])
         r = call("POST", "/rest/v1/rpc/devserver_noop", {})
         self.assertStatus(r, 204)  # other paths are untouched
@@ -125,7 +124,7 @@ class Faults(DevserverTestCase):
             self.assertStatus(r, 503)
             self.assertEqual(r.json(), {"message": "down for maintenance"})
         self.assertStatus(call("GET", "/rest/v1/app_config"), 200)
-        self.assertEqual(call("GET", "/dev/faults", apikey=None).json(), [])  # used up
+        self.assertEqual(dev_call("GET", "/dev/faults").json(), [])  # used up
 
     def test_default_body_unlimited_count_and_clearing(self):
         self.add(path_prefix="/auth/v1/", status=500, count=-1)
@@ -133,7 +132,7 @@ class Faults(DevserverTestCase):
             r = call("GET", "/auth/v1/user", token=user_token(ASHA[0]))
             self.assertStatus(r, 500)
             self.assertIn("message", r.json())
-        self.assertStatus(call("DELETE", "/dev/faults", apikey=None), 204)
+        self.assertStatus(dev_call("DELETE", "/dev/faults"), 204)
         self.assertStatus(call("GET", "/auth/v1/user", token=user_token(ASHA[0])), 200)
 
     def test_extra_headers_on_the_canned_answer(self):
@@ -188,7 +187,7 @@ class Faults(DevserverTestCase):
                  {"path_prefix": "/rest", "status": 503, "headers": {"X-A\r\nB": "1"}}]
         for body in cases:
             with self.subTest(body=body):
-                self.assertStatus(call("POST", "/dev/faults", body, apikey=None), 400)
+                self.assertStatus(dev_call("POST", "/dev/faults", body), 400)
         self.assertStatus(call("GET", "/rest/v1/app_config"), 200)
 
 

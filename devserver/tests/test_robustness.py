@@ -6,8 +6,8 @@ import random
 import threading
 import unittest
 
-from devserver_client import (ANON, ASHA, AUTH_HEADERS, SERVICE, DevserverTestCase, call, q,
-                              settings, user_token)
+from devserver_client import (ANON, ASHA, AUTH_HEADERS, SERVICE, DevserverTestCase, call, dev_call,
+                              q, settings, user_token)
 
 ATOMS = ["users", "app_config", "client_context_reports", "name", "phone", "user_id",
          "platform", "*", "(", ")", ",", ".", '"', "\\", ":", "!", "inner", "eq", "neq", "in",
@@ -97,7 +97,7 @@ class ConcurrentResets(DevserverTestCase):
             lambda i: call("POST", "/functions/v1/client-context-write",
                            {"platform": "windows", "trigger_source": "t", "user_id": ASHA[0]},
                            token=token),
-            lambda i: call("POST", "/dev/reset", apikey=None),
+            lambda i: dev_call("POST", "/dev/reset"),
         ]
 
         def worker(n):
@@ -129,7 +129,7 @@ class ConcurrentResets(DevserverTestCase):
                 for t in threads:
                     t.join()
                 self.assertEqual(sorted(statuses), expected)
-                r = call("GET", "/dev/otp?phone=" + q(phone), apikey=None)
+                r = dev_call("GET", "/dev/otp?phone=" + q(phone))
                 self.assertStatus(r, 200)
 
 

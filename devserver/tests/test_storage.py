@@ -9,7 +9,8 @@ import time
 import unittest
 import urllib.parse
 
-from devserver_client import (ASHA, BEN, DevserverTestCase, call, settings, sql, user_token)
+from devserver_client import (ASHA, BASE, BEN, SECRET, DevserverTestCase, call, dev_call,
+                              settings, sql, user_token)
 
 CHLOE = "77777777-7777-4777-8777-777777777777"
 FARID = "88888888-8888-4888-8888-888888888888"
@@ -59,8 +60,20 @@ def credits(user=ASHA[0]):
     return int(sql(f"SELECT credits_remaining FROM public.user_plans WHERE user_id = '{user}'"))
 
 
+def picture(tag, width=40, height=30):
+    """Bytes that pass for a JPEG of the given size: markers up to its frame header, with `tag`
+    (text or bytes) in a comment so that each picture has its own hash."""
+    comment = tag.encode() if isinstance(tag, str) else tag
+    return (b"\xff\xd8\xff\xfe" + (len(comment) + 2).to_bytes(2, "big") + comment +
+            b"\xff\xc0\x00\x11\x08" + height.to_bytes(2, "big") + width.to_bytes(2, "big") +
+            b"\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xff\xd9")
+
+
 def upload(data, group=GOA, token=ASHA_T, quality="low", **extra):
-    """Presign, put both objects, register: the client's whole path for one photo."""
+    """Presign, put both objects, register: the client's whole path for one photo. Bytes that
+    are not a picture yet become one (picture())."""
+    if not data.startswith(b"\xff\xd8"):
+        data = picture(data)
     pair = presign(data, group, token)["pair"]
     assert put(pair["thumb_put_url"], data[:16]).status == 200
     assert put(pair["original_put_url"], data).status == 200
@@ -141,7 +154,7 @@ class Presign(DevserverTestCase):
         settings(s3_endpoint="https://s3.us-west-004.backblazeb2.com", s3_region="us-west-004",
                  s3_bucket="lv-photos", s3_access_key_id="004keyid",
                  s3_secret_access_key="external-secret")
-        self.assertEqual(call("GET", "/dev/settings", apikey=None).json()["s3_secret_access_key"],
+        self.assertEqual(dev_call("GET", "/dev/settings").json()["s3_secret_access_key"],
                          "(set)")
         pair = presign(b"external")["pair"]
         url = urllib.parse.urlsplit(pair["original_put_url"])
@@ -150,13 +163,44 @@ class Presign(DevserverTestCase):
         self.assertEqual(dict(urllib.parse.parse_qsl(url.query))["X-Amz-Credential"].split("/"),
                          ["004keyid", time.strftime("%Y%m%d", time.gmtime()), "us-west-004", "s3",
                           "aws4_request"])
-        # The bucket holds the files: registering does not look for them locally.
-        r = invoke("photo-create", {"groupId": GOA, "image_key": pair["original_key"],
-                                    "thumb_key": pair["thumb_key"], "file_size": 8,
-                                    "file_hash": digest(b"external"), "media_quality": "low"})
-        self.assertStatus(r, 200)
-        self.assertStatus(call("POST", "/dev/settings", {"s3_endpoint": "ftp://x"}, apikey=None),
+        self.assertStatus(dev_call("POST", "/dev/settings", {"s3_endpoint": "ftp://x"}),
                           400)
+
+    def test_registration_reads_an_external_bucket(self):
+        # This store, addressed as an external S3 endpoint with its own key pair: registering
+        # asks it for the object's size (HEAD) and first bytes (ranged GET).
+        secret = hmac.new(SECRET.encode(), b"object-store", hashlib.sha256).hexdigest()
+        settings(s3_endpoint=BASE + "/s3", s3_bucket="lumivast-photos",
+                 s3_access_key_id="LVLOCALSTORE", s3_secret_access_key=secret)
+        cases = [
+            ("as stored", picture("ext 1", 2000, 1000), "low", None, 200),
+            ("size differs", picture("ext 2", 2000, 1000), "low", 5, 400),
+            ("tier too small", picture("ext 3", 3000, 2000), "low", None, 400),
+            ("not put", None, "low", None, 400),
+        ]
+        for name, data, tier, size, status in cases:
+            with self.subTest(name):
+                content = data or picture("never put")
+                pair = presign(content)["pair"]
+                self.assertTrue(pair["original_put_url"].startswith(BASE + "/s3/"))
+                if data:
+                    put(pair["thumb_put_url"], picture("thumb " + name))
+                    put(pair["original_put_url"], data)
+                r = invoke("photo-create", {
+                    "groupId": GOA, "image_key": pair["original_key"],
+                    "thumb_key": pair["thumb_key"], "file_hash": digest(content),
+                    "file_size": len(content) if size is None else size, "media_quality": tier})
+                self.assertStatus(r, status)
+                if status == 200:
+                    self.assertEqual(r.json()["data"]["photo"]["file_size"], len(content))
+        # A bucket that does not answer is the service's failure, not the caller's.
+        settings(s3_endpoint="http://127.0.0.1:1")
+        pair = presign(picture("unreachable"))["pair"]
+        r = invoke("photo-create", {"groupId": GOA, "image_key": pair["original_key"],
+                                    "thumb_key": pair["thumb_key"],
+                                    "file_hash": digest(picture("unreachable")),
+                                    "media_quality": "original"})
+        self.assertStatus(r, 502)
 
 
 class PresignedPut(DevserverTestCase):
@@ -169,6 +213,14 @@ class PresignedPut(DevserverTestCase):
         self.assertStatus(again, 200)
         self.assertEqual(again.headers["etag"], r.headers["etag"])
         self.assertEqual(media(pair["original_key"]).body, b"bytes")
+
+    def test_keys_are_written_once(self):
+        pair = presign(b"first")["pair"]
+        self.assertStatus(put(pair["original_put_url"], b"first"), 200)
+        r = put(pair["original_put_url"], b"other bytes")
+        self.assertStatus(r, 412)
+        self.assertIn(b"<Code>PreconditionFailed</Code>", r.body)
+        self.assertEqual(media(pair["original_key"]).body, b"first")
 
     def test_refused_puts_store_nothing(self):
         def flip(url):
@@ -209,14 +261,14 @@ class PresignedPut(DevserverTestCase):
 
     def test_faults_reach_the_store_and_media(self):
         pair = presign(b"faulty")["pair"]
-        r = call("POST", "/dev/faults", {"method": "PUT", "path_prefix": "/s3/", "status": 503,
-                                         "body": {"message": "busy"}}, apikey=None)
+        r = dev_call("POST", "/dev/faults", {"method": "PUT", "path_prefix": "/s3/", "status": 503,
+                                         "body": {"message": "busy"}})
         self.assertStatus(r, 201)
         self.assertStatus(put(pair["original_put_url"], b"faulty"), 503)
         self.assertStatus(media(pair["original_key"]), 404)
         self.assertStatus(put(pair["original_put_url"], b"faulty"), 200)
-        call("POST", "/dev/faults", {"method": "GET", "path_prefix": "/media/", "status": 500,
-                                     "body": {"message": "boom"}}, apikey=None)
+        dev_call("POST", "/dev/faults", {"method": "GET", "path_prefix": "/media/", "status": 500,
+                                     "body": {"message": "boom"}})
         self.assertStatus(media(pair["original_key"]), 500)
         self.assertStatus(media(pair["original_key"]), 200)
 
@@ -250,50 +302,96 @@ class PhotoCreate(DevserverTestCase):
         sql(f"UPDATE private.users SET selfie_face_id = NULL WHERE user_id = '{BEN[0]}'")
         chloe_t = user_token(CHLOE)
 
-        def my_photos(token):
+        def my_photos(token, face="face-asha"):
             r = call("POST", "/rest/v1/rpc/get_my_photos_in_group",
                      {"p_group_id": GOA, "p_limit": 100, "p_offset": 0}, token=token)
             self.assertStatus(r, 200)
+            self.assertTrue(all(p["face_ids"] == [face] for p in r.json()), r)
             return {p["photo_id"] for p in r.json()}
 
         chloe_in = set()
         chloe_out = set()
         pairs = []
         for n in range(12):
-            data = f"group photo {n}".encode()
+            data = picture(f"group photo {n}")
             expected = [f for f in ("face-asha", "face-chloe") if found(data, f)]
             with self.subTest(n=n, expected=expected):
                 r, pair = upload(data)
                 self.assertStatus(r, 200)
                 photo = r.json()["data"]["photo"]
-                self.assertEqual(photo["face_ids"], expected)
+                # The uploader sees only their own face id among the matches.
+                self.assertEqual(photo["face_ids"], [f for f in expected if f == "face-asha"])
                 pairs.append(pair)
                 (chloe_in if "face-chloe" in expected else chloe_out).add(photo["photo_id"])
                 self.assertEqual(photo["photo_id"] in my_photos(ASHA_T), "face-asha" in expected)
         # The fixture shows both sides; the view-only member sees exactly her matches.
         self.assertTrue(chloe_in and chloe_out)
-        mine = my_photos(chloe_t)
+        mine = my_photos(chloe_t, "face-chloe")
         self.assertTrue(chloe_in <= mine)
         self.assertFalse(chloe_out & mine)
         r = call("GET", "/rest/v1/photos?select=photo_id&photo_id=in.(" +
                  ",".join(sorted(chloe_in | chloe_out)) + ")", token=chloe_t)
         self.assertEqual({p["photo_id"] for p in r.json()}, chloe_in)
         # A member without a selfie is never matched; a repeated file adds no second match.
-        self.assertTrue(any(found(f"group photo {n}".encode(), "face-ben") for n in range(12)))
+        self.assertTrue(any(found(picture(f"group photo {n}"), "face-ben") for n in range(12)))
         uploaded = ",".join(f"'{p}'" for p in chloe_in | chloe_out)
         self.assertEqual(sql(f"SELECT count(*) FROM public.face_matches WHERE user_id = "
                              f"'{BEN[0]}' AND photo_id IN ({uploaded})"), "0")
         before = sql("SELECT count(*) FROM public.face_matches")
-        data = b"group photo 0"
+        data = picture("group photo 0")
         r = invoke("photo-create", {"groupId": GOA, "image_key": pairs[0]["original_key"],
                                     "thumb_key": pairs[0]["thumb_key"], "file_hash": digest(data),
                                     "media_quality": "low"})
         self.assertIs(r.json()["data"]["duplicate"], True)
         self.assertEqual(sql("SELECT count(*) FROM public.face_matches"), before)
 
+    def test_registration_follows_the_stored_object(self):
+        def storage():
+            return int(sql("SELECT storage_used_bytes FROM public.user_plans "
+                           f"WHERE user_id = '{ASHA[0]}'"))
+
+        cases = [
+            # name, picture (long side, short side) or raw bytes, tier, file_size, status
+            ("low at its bound", (2160, 1440), "low", None, 200),
+            ("low too large", (2161, 1440), "low", None, 400),
+            ("portrait low too large", (1440, 2161), "low", None, 400),
+            ("medium at its bound", (5120, 3413), "medium", None, 200),
+            ("medium too large", (5121, 3414), "medium", None, 400),
+            ("original of any size", (12000, 8000), "original", None, 200),
+            ("original need not be a picture", b"raw sensor bytes", "original", None, 200),
+            ("low must be a picture", b"raw sensor bytes", "low", None, 400),
+            ("size as stored", (40, 30), "low", "exact", 200),
+            ("size smaller than stored", (40, 30), "low", 1, 400),
+            ("size larger than stored", (40, 30), "low", 10 ** 9, 400),
+        ]
+        for n, (name, shape, tier, size, status) in enumerate(cases):
+            with self.subTest(name):
+                if isinstance(shape, bytes):
+                    data = shape + str(n).encode()
+                else:
+                    data = picture(f"case {n}", *shape)
+                pair = presign(data)["pair"]
+                put(pair["thumb_put_url"], picture(f"thumb {n}"))
+                put(pair["original_put_url"], data)
+                body = {"groupId": GOA, "image_key": pair["original_key"],
+                        "thumb_key": pair["thumb_key"], "file_hash": digest(data),
+                        "media_quality": tier}
+                if size is not None:
+                    body["file_size"] = len(data) if size == "exact" else size
+                before_credits, before_storage = credits(), storage()
+                r = invoke("photo-create", body)
+                self.assertStatus(r, status)
+                if status == 200:
+                    self.assertEqual(r.json()["data"]["photo"]["file_size"], len(data))
+                    # Storage counts the stored bytes, whatever the request claimed.
+                    self.assertEqual(storage(), before_storage + len(data))
+                else:
+                    self.assertIn("message", r.json())
+                    self.assertEqual((credits(), storage()), (before_credits, before_storage))
+
     def test_duplicate_is_not_charged_again(self):
         # Two devices presign the same file before either registers it.
-        data = b"same file"
+        data = picture("same file")
         pairs = [presign(data)["pair"], presign(data)["pair"]]
         answers = []
         for pair in pairs:
@@ -346,7 +444,7 @@ class PhotoCreate(DevserverTestCase):
         self.assertStatus(r, 403)
 
     def test_racing_uploads_of_one_file_make_one_photo_and_one_charge(self):
-        data = b"raced photo"
+        data = picture("raced photo")
         pair = presign(data)["pair"]
         put(pair["thumb_put_url"], data)
         put(pair["original_put_url"], data)

@@ -8,7 +8,9 @@
 
 #include <supabase/http_client.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,8 +41,27 @@ inline QString anonKey()
     return setting("anon_key");
 }
 
+/// The token the service's development endpoints (/dev/...) need in X-Dev-Token: from
+/// LUMIVAST_DEVSERVER_DEV_TOKEN, else the file scripts/devserver writes at start,
+/// <state>/dev-token, with the state folder from LUMIVAST_DEVSERVER_STATE_DIR or, by default,
+/// devserver-state beside the build tree's bin/ (where the settings file lives).
+inline QByteArray devToken()
+{
+    if (qEnvironmentVariableIsSet("LUMIVAST_DEVSERVER_DEV_TOKEN"))
+        return qgetenv("LUMIVAST_DEVSERVER_DEV_TOKEN").trimmed();
+    QString state = qEnvironmentVariable("LUMIVAST_DEVSERVER_STATE_DIR");
+    if (state.isEmpty()) {
+        const QFileInfo settingsFile(qEnvironmentVariable("LUMIVAST_SETTINGS"));
+        state = settingsFile.absoluteDir().filePath(QStringLiteral("../devserver-state"));
+    }
+    QFile file(state + QStringLiteral("/dev-token"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().trimmed();
+}
+
 /// One request to the service with the anonymous key; `bearer` (a user's access token or another
-/// role's key) replaces the key in Authorization.
+/// role's key) replaces the key in Authorization. Requests to /dev carry the dev token.
 inline supabase::HttpResponse call(const QByteArray &method, const QString &pathAndQuery,
                                    const QJsonObject &body = {}, const QByteArray &bearer = {})
 {
@@ -55,6 +76,8 @@ inline supabase::HttpResponse call(const QByteArray &method, const QString &path
     const QByteArray key = anonKey().toLatin1();
     request.setHeader("apikey", key);
     request.setHeader("Authorization", "Bearer " + (bearer.isEmpty() ? key : bearer));
+    if (pathAndQuery.startsWith(QLatin1String("/dev/")))
+        request.setHeader("X-Dev-Token", devToken());
     return testing::awaitBlocking(http.send(request));
 }
 
