@@ -55,7 +55,8 @@ private Q_SLOTS:
         QSignalSpy settled(controller.get(), &HomeController::groupsSettled);
 
         testing::awaitBlocking(controller->deleteGroupNow(diwali->groupId()));
-        QCOMPARE(settled.count(), 1);
+        // The groups owner announces the deletion; the dashboard reloads on it.
+        QTRY_COMPARE(settled.count(), 1);
         QCOMPARE(namesOf(controller->groups()), (QStringList{kMarathon, kGoa, kWedding}));
         const auto toasts = testing::shownToasts();
         QCOMPARE(toasts.size(), 1);
