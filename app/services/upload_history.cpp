@@ -57,34 +57,39 @@ void UploadHistory::follow(const QList<std::shared_ptr<UploadItemModel>> &items)
     QSet<QString> known;
     for (const Batch &batch : std::as_const(m_batches))
         known.unite(batch.ids);
+    QSet<QString> added;
     for (const auto &item : items) {
-        if (known.contains(item->id))
-            continue;
+        if (!known.contains(item->id))
+            added.insert(item->id);
+    }
+    if (!added.isEmpty()) {
         // New items join the batch under way; once it has ended they start the next one.
         const bool underWay =
             !m_batches.isEmpty() &&
-            std::any_of(items.cbegin(), items.cend(), [this](const auto &other) {
-                return m_batches.last().ids.contains(other->id) && !other->status.isTerminal();
+            std::any_of(items.cbegin(), items.cend(), [this](const auto &item) {
+                return m_batches.last().ids.contains(item->id) && !item->status.isTerminal();
             });
         if (!underWay)
             m_batches.append(Batch());
-        m_batches.last().ids.insert(item->id);
-        known.insert(item->id);
+        m_batches.last().ids.unite(added);
     }
 
     for (Batch &batch : m_batches) {
-        QList<UploadItemModel> members;
-        bool ended = true;
-        for (const auto &item : items) {
-            if (!batch.ids.contains(item->id))
-                continue;
-            members.append(*item);
-            ended = ended && item->status.isTerminal();
-        }
-        if (!ended)
+        const bool ended = std::none_of(items.cbegin(), items.cend(), [&batch](const auto &item) {
+            return batch.ids.contains(item->id) && !item->status.isTerminal();
+        });
+        if (!ended) {
             batch.rerun = batch.recorded;
-        else if (!batch.recorded || batch.rerun)
-            record(batch, members);
+            continue;
+        }
+        if (batch.recorded && !batch.rerun)
+            continue;
+        QList<UploadItemModel> members;
+        for (const auto &item : items) {
+            if (batch.ids.contains(item->id))
+                members.append(*item);
+        }
+        record(batch, members);
     }
 }
 

@@ -76,17 +76,25 @@ QCoro::Task<> UploadService::runItem(QString id)
 
 QCoro::Task<> UploadService::processItem(Attempt &attempt)
 {
+    // Each step is named before it is awaited: GCC 12 may end a temporary awaited in place
+    // before the step resumes its caller.
     if (!beginRun(attempt))
         co_return;
-    co_await hashFile(attempt);
-    co_await readCaptureTime(attempt);
+    auto hashing = hashFile(attempt);
+    co_await std::move(hashing);
+    auto dating = readCaptureTime(attempt);
+    co_await std::move(dating);
     if (settleSameContent(attempt))
         co_return;
-    if (co_await presignAndCompress(attempt))
+    auto preparing = presignAndCompress(attempt);
+    if (co_await std::move(preparing))
         co_return;
-    co_await sendThumbnail(attempt);
-    co_await sendOriginal(attempt);
-    co_await registerAndFinish(attempt);
+    auto thumbnail = sendThumbnail(attempt);
+    co_await std::move(thumbnail);
+    auto original = sendOriginal(attempt);
+    co_await std::move(original);
+    auto registering = registerAndFinish(attempt);
+    co_await std::move(registering);
 }
 
 bool UploadService::beginRun(Attempt &attempt)

@@ -9,6 +9,7 @@
 #include "models/upload_status.h"
 #include "models/upload_tally.h"
 #include "services/native_image_compressor.h"
+#include "services/network_reachability.h"
 #include "services/storage_service.h"
 #include "services/upload_service.h"
 
@@ -50,6 +51,28 @@ QList<UploadItemModel> itemsWith(const QList<UploadStatus> &statuses,
 }
 
 } // namespace
+
+// What QCOMPARE prints when a tally or a state differs.
+char *toString(const UploadTally &tally)
+{
+    return QTest::toString(
+        u"total %1, pending %2, uploading %3, processing %4, completed %5, duplicates %6, "
+        "failed %7, face failed %8, cancelled %9, active group '%10'"_s.arg(tally.total)
+            .arg(tally.pending)
+            .arg(tally.uploading)
+            .arg(tally.processing)
+            .arg(tally.completed)
+            .arg(tally.duplicates)
+            .arg(tally.failed)
+            .arg(tally.faceFailed)
+            .arg(tally.cancelled)
+            .arg(tally.activeGroupId));
+}
+
+char *toString(const UploadStatus &status)
+{
+    return QTest::toString(status.text());
+}
 
 class TestUploadRecords : public QObject
 {
@@ -171,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(status.isInGroup(), answers.at(3));
         QCOMPARE(status.hasOutcome(), answers.at(4));
         QCOMPARE(status.isStored(), answers.at(5));
-        if (status != UploadStatus::Unknown) {
+        if (status.value() != UploadStatus::Unknown) {
             QCOMPARE(UploadStatus(status.value()).text(), text);
             QCOMPARE(status, UploadStatus(status.value()));
         }
@@ -187,6 +210,7 @@ private Q_SLOTS:
         QCOMPARE(UploadStatus::fromText(u"paused"_s), UploadStatus::fromText(u"paused"_s));
         QVERIFY(UploadStatus::fromText(u"paused"_s) != UploadStatus::fromText(u"held"_s));
         QVERIFY(UploadStatus::fromText(u"paused"_s) != UploadStatus::Pending);
+        QCOMPARE(UploadStatus::fromText(u"paused"_s).value(), UploadStatus::Unknown);
     }
 
     // A queue as earlier runs stored it loads item for item and is written back as it was read.
@@ -247,10 +271,14 @@ private Q_SLOTS:
                            .activeGroupId = u"g"_s};
         QTest::newRow("ended, some skipped or cancelled")
             << QList<S>{S::Completed, S::Duplicate, S::Cancelled, S::Completed}
-            << UploadTally{.total = 4, .completed = 2, .duplicates = 1, .cancelled = 1};
+            << UploadTally{.total = 4,
+                           .completed = 2,
+                           .duplicates = 1,
+                           .cancelled = 1,
+                           .activeGroupId = QString()};
         QTest::newRow("ended with a failure")
             << QList<S>{S::Completed, S::UploadFailed}
-            << UploadTally{.total = 2, .completed = 1, .failed = 1};
+            << UploadTally{.total = 2, .completed = 1, .failed = 1, .activeGroupId = QString()};
     }
     void tally()
     {
