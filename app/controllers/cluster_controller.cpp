@@ -135,7 +135,7 @@ bool ClusterController::noteCompletedUploads()
 {
     bool added = false;
     for (const UploadItemModel &item : m_uploads->getItemsForGroup(m_groupId)) {
-        if (item.status == u"completed"_s && !m_completedUploads.contains(item.id)) {
+        if (item.status == UploadStatus::Completed && !m_completedUploads.contains(item.id)) {
             m_completedUploads.insert(item.id);
             added = true;
         }

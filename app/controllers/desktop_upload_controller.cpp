@@ -2,7 +2,6 @@
 
 #include "services/camera_service.h"
 #include "services/group_photos.h"
-#include "services/plan_summary.h"
 #include "services/upload_service.h"
 #include "utils/app_toast.h"
 
@@ -23,19 +22,12 @@ QString photosText(int count, const QString &one, const QString &many)
     return u"%1%2"_s.arg(count).arg(count == 1 ? one : many);
 }
 
-bool hasEnded(const QString &status)
-{
-    // "cancelled" ends an item too: after "Cancel All" the panel must be closable.
-    return status == u"completed"_s || status == u"upload_failed"_s || status == u"duplicate"_s ||
-           status == u"cancelled"_s;
-}
-
 } // namespace
 
 DesktopUploadController::DesktopUploadController(QObject *parent)
     : QObject(parent)
 {
-    connect(&m_buckets, &UploadBucketSet::changed, this, &DesktopUploadController::changed);
+    connect(&m_draft, &UploadDraft::changed, this, &DesktopUploadController::changed);
 }
 
 void DesktopUploadController::onInit(const QVariantMap &arguments)
@@ -46,7 +38,7 @@ void DesktopUploadController::onInit(const QVariantMap &arguments)
     m_groupId = arguments.value(u"groupId"_s).toString();
     if (m_groupId.isEmpty())
         m_groupId = m_group.groupId();
-    m_buckets.seed(m_group.folders());
+    m_draft.buckets().seed(m_group.folders());
     watchUploads(UploadService::instance());
     loadLimits().detach();
 }
@@ -79,22 +71,24 @@ bool DesktopUploadController::hasUnfinished(const QString &groupId,
                                             const QList<UploadItemModel> &items)
 {
     return std::any_of(items.cbegin(), items.cend(), [&groupId](const UploadItemModel &item) {
-        return item.groupId == groupId && !hasEnded(item.status);
+        // A cancelled item has ended too: after "Cancel All" the panel must be closable.
+        return item.groupId == groupId && !item.status.isTerminal();
     });
 }
 
 OwnedTask<> DesktopUploadController::loadLimits()
 {
+    int credits = m_draft.creditsRemaining();
     try {
-        auto reading = PlanSummary::instance().refresh(Lifetime::cancelToken(this));
+        auto reading = m_draft.readPlanSummary();
         if (const std::optional<UserPlanModel> plan = co_await std::move(reading))
-            m_creditsRemaining = plan->creditsRemaining();
+            credits = plan->creditsRemaining();
     } catch (const std::exception &error) {
+        // The service has the last word: an unreadable summary does not block the upload.
         qCDebug(lcUploadPanel).noquote() << u"[Upload] plan summary failed:"_s << error.what();
-        m_creditsRemaining = kUnknownCredits;
+        credits = kUnknownCredits;
     }
-    m_limitsLoaded = true;
-    Q_EMIT changed();
+    m_draft.setCredits(credits);
 }
 
 void DesktopUploadController::pickFolders()
@@ -119,7 +113,7 @@ OwnedTask<> DesktopUploadController::pickAndAddFolders()
     }
     QString lastCreated;
     for (const QString &folder : std::as_const(folders)) {
-        auto adding = m_buckets.addFolderAsBucket(folder);
+        auto adding = m_draft.buckets().addFolderAsBucket(folder);
         if (const std::optional<QString> id = co_await std::move(adding))
             lastCreated = *id;
     }
@@ -128,7 +122,7 @@ OwnedTask<> DesktopUploadController::pickAndAddFolders()
     if (failed)
         AppToast::error(kPickFailed);
     else if (!lastCreated.isEmpty())
-        m_buckets.setActiveBucket(lastCreated);
+        m_draft.buckets().setActiveBucket(lastCreated);
     else if (folders.isEmpty() && photoCount() == 0)
         Q_EMIT closeRequested();
 }
@@ -158,34 +152,34 @@ OwnedTask<> DesktopUploadController::pickAndAddImages()
     if (failed)
         AppToast::error(kPickFailed);
     else if (!picked.isEmpty())
-        m_buckets.addImagesToBucket(picked, m_buckets.activeBucketId());
+        m_draft.buckets().addImagesToBucket(picked, m_draft.buckets().activeBucketId());
     else if (photoCount() == 0)
         Q_EMIT closeRequested();
 }
 
 void DesktopUploadController::handleDroppedUrls(const QList<QUrl> &urls)
 {
-    m_buckets.handleDroppedPaths(UploadBucketSet::localPaths(urls)).detach();
+    m_draft.buckets().handleDroppedPaths(UploadBucketSet::localPaths(urls)).detach();
 }
 
 void DesktopUploadController::createLocalBucket(const QString &name)
 {
-    m_buckets.createLocalBucket(name);
+    m_draft.buckets().createLocalBucket(name);
 }
 
 void DesktopUploadController::removeBucket(const QString &id)
 {
-    m_buckets.removeBucket(id);
+    m_draft.buckets().removeBucket(id);
 }
 
 void DesktopUploadController::setActiveBucket(const QString &id)
 {
-    m_buckets.setActiveBucket(id);
+    m_draft.buckets().setActiveBucket(id);
 }
 
 void DesktopUploadController::removePath(const QString &path)
 {
-    m_buckets.unregisterPath(path);
+    m_draft.buckets().unregisterPath(path);
     Q_EMIT changed();
 }
 
@@ -200,11 +194,11 @@ OwnedTask<> DesktopUploadController::checkCreditsAndConfirm()
         co_return;
     auto loading = loadLimits();
     co_await std::move(loading);
-    if (m_creditsRemaining < 1) {
+    if (!m_draft.hasCredits()) {
         AppToast::error(kNoCredits);
         co_return;
     }
-    Q_EMIT confirmRequested(photoCount(), m_creditsRemaining, destinationLabel());
+    Q_EMIT confirmRequested(photoCount(), creditsRemaining(), destinationLabel());
 }
 
 void DesktopUploadController::startUpload()
@@ -219,30 +213,12 @@ OwnedTask<bool> DesktopUploadController::startUploadsPerBucket()
     m_isUploading = true;
     m_isStarting = true;
     Q_EMIT changed();
-    auto creating = m_buckets.createServerFolders(m_groupId);
-    const bool created = co_await std::move(creating);
-    if (!created) {
-        m_isUploading = false;
-        m_isStarting = false;
-        Q_EMIT changed();
-        co_return false;
-    }
     const int count = photoCount();
-    try {
-        // A copy: the engine's events may reach screens that change the buckets meanwhile.
-        const QList<UploadBucket> buckets = m_buckets.buckets();
-        for (const UploadBucket &bucket : buckets) {
-            if (bucket.paths.isEmpty())
-                continue;
-            const std::optional<QString> folderId =
-                bucket.kind == UploadBucketKind::allPhotos ? std::nullopt : bucket.folderId;
-            auto starting =
-                UploadService::instance().startUploads(m_groupId, bucket.paths, folderId);
-            co_await std::move(starting);
-        }
-    } catch (const std::exception &error) {
-        qCWarning(lcUploadPanel).noquote() << u"[Upload] start failed:"_s << error.what();
-        AppToast::error(kStartFailed);
+    auto starting = m_draft.startPerBucket(m_groupId, m_group.name());
+    const UploadDraft::Start result = co_await std::move(starting);
+    if (result != UploadDraft::Start::Started) {
+        if (result == UploadDraft::Start::QueueNotSaved)
+            AppToast::error(kStartFailed);
         m_isUploading = false;
         m_isStarting = false;
         Q_EMIT changed();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controllers/upload_bucket_set.h"
+#include "controllers/upload_draft.h"
 #include "models/group_model.h"
 #include "models/upload_item_model.h"
 #include "utils/owned_task.h"
@@ -18,10 +18,9 @@
 
 class UploadService;
 
-/// The dashboard's upload side panel for one group: collects photos into buckets (picked files
-/// and folders, drops), checks the credits, creates the new folders on the service and hands
-/// every bucket to the upload engine. The panel may close only while none of the group's items
-/// in the engine is still on its way.
+/// The dashboard's upload side panel for one group: collects photos into its draft's buckets
+/// (picked files and folders, drops), checks the credits and starts the draft. The panel may
+/// close only while none of the group's items in the engine is still on its way.
 class DesktopUploadController : public QObject
 {
     Q_OBJECT
@@ -86,8 +85,8 @@ public:
     OwnedTask<> pickAndAddFolders();
     OwnedTask<> pickAndAddImages();
     OwnedTask<> checkCreditsAndConfirm();
-    /// Creates the new folders, then enqueues every bucket. False when it stopped before the
-    /// end (the user was told why); the panel then stays open.
+    /// Starts the draft. False when the start failed (the user was told why); the panel then
+    /// stays open.
     OwnedTask<bool> startUploadsPerBucket();
 
     /// "All photos" when no bucket other than the all-photos one holds photos; that bucket's
@@ -98,25 +97,34 @@ public:
     [[nodiscard]] static bool hasUnfinished(const QString &groupId,
                                             const QList<UploadItemModel> &items);
 
-    [[nodiscard]] UploadBucketSet &bucketSet() { return m_buckets; }
+    [[nodiscard]] UploadBucketSet &bucketSet() { return m_draft.buckets(); }
     [[nodiscard]] const QString &groupId() const { return m_groupId; }
     [[nodiscard]] QString groupName() const { return m_group.name(); }
-    [[nodiscard]] QVariantList bucketValues() const { return m_buckets.values(); }
-    [[nodiscard]] const QString &activeBucketId() const { return m_buckets.activeBucketId(); }
-    [[nodiscard]] QStringList visibleBucketPaths() const { return m_buckets.visibleBucketPaths(); }
-    [[nodiscard]] int photoCount() const { return m_buckets.pathCount(); }
+    [[nodiscard]] QVariantList bucketValues() const { return m_draft.buckets().values(); }
+    [[nodiscard]] const QString &activeBucketId() const
+    {
+        return m_draft.buckets().activeBucketId();
+    }
+    [[nodiscard]] QStringList visibleBucketPaths() const
+    {
+        return m_draft.buckets().visibleBucketPaths();
+    }
+    [[nodiscard]] int photoCount() const { return m_draft.buckets().pathCount(); }
     [[nodiscard]] QString photoCountText() const;
     [[nodiscard]] QString uploadButtonText() const;
-    [[nodiscard]] int creditsRemaining() const { return m_creditsRemaining; }
-    [[nodiscard]] bool limitsLoaded() const { return m_limitsLoaded; }
+    [[nodiscard]] int creditsRemaining() const { return m_draft.creditsRemaining(); }
+    [[nodiscard]] bool limitsLoaded() const { return m_draft.limitsLoaded(); }
     [[nodiscard]] bool isPicking() const { return m_isPicking; }
     [[nodiscard]] bool isUploading() const { return m_isUploading; }
     [[nodiscard]] bool isStarting() const { return m_isStarting; }
     [[nodiscard]] bool canClose() const { return m_canClose; }
-    [[nodiscard]] QString destinationLabel() const { return destinationLabel(m_buckets.buckets()); }
-    [[nodiscard]] QString emptyTitle() const { return m_buckets.emptyTitle(); }
-    [[nodiscard]] QString emptyText() const { return m_buckets.emptyText(); }
-    [[nodiscard]] QString dropText() const { return m_buckets.dropText(); }
+    [[nodiscard]] QString destinationLabel() const
+    {
+        return destinationLabel(m_draft.buckets().buckets());
+    }
+    [[nodiscard]] QString emptyTitle() const { return m_draft.buckets().emptyTitle(); }
+    [[nodiscard]] QString emptyText() const { return m_draft.buckets().emptyText(); }
+    [[nodiscard]] QString dropText() const { return m_draft.buckets().dropText(); }
 
 Q_SIGNALS:
     void changed();
@@ -128,11 +136,9 @@ Q_SIGNALS:
 private:
     void onUploadStatus();
 
-    UploadBucketSet m_buckets;
+    UploadDraft m_draft;
     QString m_groupId;
     GroupModel m_group;
-    int m_creditsRemaining = 0;
-    bool m_limitsLoaded = false;
     bool m_isPicking = false;
     bool m_isUploading = false;
     bool m_isStarting = false;

@@ -1,6 +1,7 @@
 #include "controllers/home_controller.h"
 
 #include "main/app_runtime.h"
+#include "models/upload_tally.h"
 #include "routes/app_pages.h"
 #include "routes/navigator.h"
 #include "routes/route_return.h"
@@ -103,14 +104,7 @@ void HomeController::watchUploads(UploadService &engine)
 
 QString HomeController::uploadTarget(bool isUploading, const QList<UploadItemModel> &items)
 {
-    if (!isUploading)
-        return {};
-    for (const UploadItemModel &item : items) {
-        if (item.status != u"completed"_s && item.status != u"duplicate"_s &&
-            item.status != u"upload_failed"_s && item.status != u"cancelled"_s)
-            return item.groupId;
-    }
-    return {};
+    return isUploading ? UploadTally::of(items).activeGroupId : QString();
 }
 
 void HomeController::onUploadStatus()

@@ -4,8 +4,6 @@
 #include "routes/navigator.h"
 #include "services/camera_service.h"
 #include "services/group_photos.h"
-#include "services/plan_summary.h"
-#include "services/upload_service.h"
 #include "utils/app_toast.h"
 
 #include <QCoroFuture>
@@ -32,10 +30,10 @@ QCoro::Task<QList<std::pair<QString, qint64>>> dedupOnWorker(QStringList paths, 
 PhotoUploadController::PhotoUploadController(QObject *parent)
     : QObject(parent)
 {
-    connect(&m_buckets, &UploadBucketSet::changed, this, &PhotoUploadController::changed);
-    connect(&m_buckets, &UploadBucketSet::pathRegistered, this,
+    connect(&m_draft, &UploadDraft::changed, this, &PhotoUploadController::changed);
+    connect(&m_draft.buckets(), &UploadBucketSet::pathRegistered, this,
             &PhotoUploadController::onPathRegistered);
-    connect(&m_buckets, &UploadBucketSet::pathUnregistered, this,
+    connect(&m_draft.buckets(), &UploadBucketSet::pathUnregistered, this,
             &PhotoUploadController::onPathUnregistered);
 }
 
@@ -47,7 +45,7 @@ void PhotoUploadController::onInit(const QVariantMap &routeArguments)
     m_groupId = routeArguments.value(u"groupId"_s).toString();
     if (m_groupId.isEmpty())
         m_groupId = m_group.groupId();
-    m_buckets.seed(m_group.folders());
+    m_draft.buckets().seed(m_group.folders());
     fetchLimits().detach();
 
     const QString initialKey = routeArguments.contains(u"initialImagePaths"_s)
@@ -89,13 +87,11 @@ OwnedTask<> PhotoUploadController::pickInitialImages()
 OwnedTask<bool> PhotoUploadController::fetchLimits()
 {
     try {
-        auto reading = PlanSummary::instance().refresh(Lifetime::cancelToken(this));
+        auto reading = m_draft.readPlanSummary();
         const std::optional<UserPlanModel> plan = co_await std::move(reading);
         if (!plan)
             co_return false;
-        m_creditsRemaining = plan->creditsRemaining();
-        m_limitsLoaded = true;
-        Q_EMIT changed();
+        m_draft.setCredits(plan->creditsRemaining());
         co_return true;
     } catch (const std::exception &error) {
         qCDebug(lcPhotoUpload).noquote() << u"[Upload] plan summary failed:"_s << error.what();
@@ -127,10 +123,10 @@ OwnedTask<> PhotoUploadController::addImagePathsBatched(QStringList paths)
         const auto kept = co_await std::move(work);
         for (const auto &[path, size] : kept) {
             // Another add may have run while this chunk was read.
-            if (m_seenSizes.contains(size) || m_buckets.isRegistered(path))
+            if (m_seenSizes.contains(size) || m_draft.buckets().isRegistered(path))
                 continue;
             m_seenSizes.insert(size);
-            m_buckets.registerPath(path, UploadBucket::kAllPhotosId);
+            m_draft.buckets().registerPath(path, UploadBucket::kAllPhotosId);
         }
         Q_EMIT changed();
     }
@@ -143,14 +139,14 @@ void PhotoUploadController::pickImagesAndAdd()
 
 OwnedTask<> PhotoUploadController::pickAndAddImages()
 {
-    if (m_limitsLoaded && m_creditsRemaining < 1) {
+    if (m_draft.limitsLoaded() && !m_draft.hasCredits()) {
         AppToast::error(kPlanLimitReached);
         co_return;
     }
     auto picking = CameraService::pickMultipleImages();
     const QStringList picked = co_await std::move(picking);
     if (!picked.isEmpty())
-        m_buckets.addImagesToBucket(picked, m_buckets.activeBucketId());
+        m_draft.buckets().addImagesToBucket(picked, m_draft.buckets().activeBucketId());
 }
 
 void PhotoUploadController::pickFolderAndAdd()
@@ -164,9 +160,9 @@ OwnedTask<> PhotoUploadController::pickAndAddFolder()
     const std::optional<QString> folder = co_await std::move(picking);
     if (!folder)
         co_return;
-    auto adding = m_buckets.addFolderAsBucket(*folder);
+    auto adding = m_draft.buckets().addFolderAsBucket(*folder);
     if (const std::optional<QString> id = co_await std::move(adding))
-        m_buckets.setActiveBucket(*id);
+        m_draft.buckets().setActiveBucket(*id);
 }
 
 void PhotoUploadController::removeImage(int index)
@@ -175,7 +171,7 @@ void PhotoUploadController::removeImage(int index)
         return;
     const QString path = m_selectedPaths.at(index);
     // Unregistering drops it from the selection and its size from the seen sizes.
-    m_buckets.unregisterPath(path);
+    m_draft.buckets().unregisterPath(path);
     Q_EMIT changed();
 }
 
@@ -183,7 +179,7 @@ void PhotoUploadController::removeImageByPath(const QString &path)
 {
     const qsizetype index = m_selectedPaths.indexOf(path);
     if (index < 0) {
-        m_buckets.unregisterPath(path);
+        m_draft.buckets().unregisterPath(path);
         Q_EMIT changed();
         return;
     }
@@ -195,7 +191,7 @@ void PhotoUploadController::removeAllImages()
     m_selectedPaths.clear();
     m_selected.clear();
     m_seenSizes.clear();
-    m_buckets.removeAllPaths();
+    m_draft.buckets().removeAllPaths();
 }
 
 void PhotoUploadController::confirmUpload()
@@ -212,8 +208,8 @@ OwnedTask<> PhotoUploadController::checkCreditsAndConfirm()
         AppToast::error(u"Something went wrong"_s, u"Error"_s);
         co_return;
     }
-    if (m_creditsRemaining > 0)
-        Q_EMIT uploadSummaryRequested(int(m_selectedPaths.size()), m_creditsRemaining);
+    if (m_draft.hasCredits())
+        Q_EMIT uploadSummaryRequested(int(m_selectedPaths.size()), creditsRemaining());
     else
         AppToast::error(kPlanLimitReached);
 }
@@ -228,24 +224,11 @@ OwnedTask<> PhotoUploadController::startUploadsPerBucket()
     if (m_uploadStarted)
         co_return;
     setUploadStarted(true);
-    auto creating = m_buckets.createServerFolders(m_groupId);
-    if (!co_await std::move(creating)) {
+    // A queue that could not be saved still runs: only a folder that was not created stops.
+    auto starting = m_draft.startPerBucket(m_groupId, m_group.name());
+    if (co_await std::move(starting) == UploadDraft::Start::FolderNotCreated) {
         setUploadStarted(false);
         co_return;
-    }
-    for (const UploadBucket &bucket : m_buckets.buckets()) {
-        if (bucket.paths.isEmpty())
-            continue;
-        const std::optional<QString> folderId =
-            bucket.kind == UploadBucketKind::allPhotos ? std::nullopt : bucket.folderId;
-        try {
-            auto starting =
-                UploadService::instance().startUploads(m_groupId, bucket.paths, folderId);
-            co_await std::move(starting);
-        } catch (const std::exception &error) {
-            // The items are listed and run anyway; only their persistence failed.
-            qCWarning(lcPhotoUpload).noquote() << u"[Upload] queue not saved:"_s << error.what();
-        }
     }
     // An open group page reloads its sections, the new folders among them.
     GroupPhotos::instance().announcePhotos(m_groupId);
@@ -265,33 +248,33 @@ void PhotoUploadController::handleDroppedUrls(const QList<QUrl> &urls)
 
 void PhotoUploadController::handleDroppedPaths(const QStringList &paths)
 {
-    m_buckets.handleDroppedPaths(paths).detach();
+    m_draft.buckets().handleDroppedPaths(paths).detach();
 }
 
 void PhotoUploadController::createLocalBucket(const QString &name)
 {
-    m_buckets.createLocalBucket(name);
+    m_draft.buckets().createLocalBucket(name);
 }
 
 void PhotoUploadController::removeBucket(const QString &id)
 {
-    m_buckets.removeBucket(id);
+    m_draft.buckets().removeBucket(id);
 }
 
 void PhotoUploadController::setActiveBucket(const QString &id)
 {
-    m_buckets.setActiveBucket(id);
+    m_draft.buckets().setActiveBucket(id);
 }
 
 void PhotoUploadController::clearAllBuckets()
 {
     removeAllImages();
-    m_buckets.clearAllBuckets();
+    m_draft.buckets().clearAllBuckets();
 }
 
 QVariantList PhotoUploadController::bucketValues() const
 {
-    return m_buckets.values();
+    return m_draft.buckets().values();
 }
 
 void PhotoUploadController::onPathRegistered(const QString &path)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controllers/upload_bucket_set.h"
+#include "controllers/upload_draft.h"
 #include "models/group_model.h"
 #include "utils/owned_task.h"
 
@@ -16,8 +16,8 @@
 
 #include <utility>
 
-/// The photo upload screen: collects photos into buckets, checks the user's remaining credits and
-/// starts the upload of every bucket into the group.
+/// The photo upload screen: collects photos into its draft's buckets, checks the user's remaining
+/// credits and starts the draft into the group.
 class PhotoUploadController : public QObject
 {
     Q_OBJECT
@@ -89,22 +89,28 @@ public:
     [[nodiscard]] static QList<std::pair<QString, qint64>> dedupBatch(const QStringList &paths,
                                                                       QSet<qint64> existingSizes);
 
-    [[nodiscard]] UploadBucketSet &bucketSet() { return m_buckets; }
+    [[nodiscard]] UploadBucketSet &bucketSet() { return m_draft.buckets(); }
     [[nodiscard]] const QString &groupId() const { return m_groupId; }
     [[nodiscard]] const GroupModel &group() const { return m_group; }
     [[nodiscard]] QString groupName() const { return m_group.name(); }
-    [[nodiscard]] QString emptyTitle() const { return m_buckets.emptyTitle(); }
-    [[nodiscard]] QString emptyText() const { return m_buckets.emptyText(); }
-    [[nodiscard]] QString dropText() const { return m_buckets.dropText(); }
+    [[nodiscard]] QString emptyTitle() const { return m_draft.buckets().emptyTitle(); }
+    [[nodiscard]] QString emptyText() const { return m_draft.buckets().emptyText(); }
+    [[nodiscard]] QString dropText() const { return m_draft.buckets().dropText(); }
     [[nodiscard]] QVariantList bucketValues() const;
-    [[nodiscard]] const QString &activeBucketId() const { return m_buckets.activeBucketId(); }
-    [[nodiscard]] QStringList visibleBucketPaths() const { return m_buckets.visibleBucketPaths(); }
+    [[nodiscard]] const QString &activeBucketId() const
+    {
+        return m_draft.buckets().activeBucketId();
+    }
+    [[nodiscard]] QStringList visibleBucketPaths() const
+    {
+        return m_draft.buckets().visibleBucketPaths();
+    }
     [[nodiscard]] const QStringList &selectedPaths() const { return m_selectedPaths; }
     [[nodiscard]] const QSet<qint64> &seenSizes() const { return m_seenSizes; }
     [[nodiscard]] bool isPicking() const { return m_isPicking; }
-    [[nodiscard]] bool limitsLoaded() const { return m_limitsLoaded; }
+    [[nodiscard]] bool limitsLoaded() const { return m_draft.limitsLoaded(); }
     [[nodiscard]] bool uploadStarted() const { return m_uploadStarted; }
-    [[nodiscard]] int creditsRemaining() const { return m_creditsRemaining; }
+    [[nodiscard]] int creditsRemaining() const { return m_draft.creditsRemaining(); }
 
 Q_SIGNALS:
     void changed();
@@ -119,14 +125,12 @@ private:
     void forgetSizeOf(const QString &path);
     void setUploadStarted(bool started);
 
-    UploadBucketSet m_buckets;
+    UploadDraft m_draft;
     QString m_groupId;
     GroupModel m_group;
     QStringList m_selectedPaths;
     QSet<QString> m_selected;
     QSet<qint64> m_seenSizes;
     bool m_isPicking = false;
-    bool m_limitsLoaded = false;
     bool m_uploadStarted = false;
-    int m_creditsRemaining = 0;
 };

@@ -26,12 +26,17 @@ void UploadStatusController::onInit(const QVariantMap &routeArguments)
     m_history.reload();
     m_subscription =
         connect(m_engine, &UploadService::statusStream, this, &UploadStatusController::refresh);
+    m_historySubscription = connect(&m_engine->history(), &UploadHistory::changed, this, [this] {
+        m_history.reload();
+        Q_EMIT changed();
+    });
     refresh();
 }
 
 void UploadStatusController::onClose()
 {
     disconnect(m_subscription);
+    disconnect(m_historySubscription);
 }
 
 QList<UploadItemModel> UploadStatusController::allItems() const
@@ -39,35 +44,30 @@ QList<UploadItemModel> UploadStatusController::allItems() const
     return m_engine ? m_engine->getAllItems() : QList<UploadItemModel>();
 }
 
-int UploadStatusController::statusGroup(const QString &status)
+int UploadStatusController::statusGroup(UploadStatus status)
 {
-    if (UploadStatusStyle::isUploading(status))
+    if (status.isUploading())
         return 0;
-    if (status == u"upload_failed"_s || status == u"face_failed"_s)
+    switch (status.value()) {
+    case UploadStatus::UploadFailed:
+    case UploadStatus::FaceFailed:
         return 1;
-    if (status == u"processing"_s)
+    case UploadStatus::Processing:
         return 2;
-    if (status == u"pending"_s)
+    case UploadStatus::Pending:
         return 3;
-    return 4;
+    default:
+        return 4;
+    }
 }
 
 void UploadStatusController::refresh()
 {
     const QList<UploadItemModel> items = allItems();
-    m_total = static_cast<int>(items.size());
-    m_uploading = m_done = m_uploadFailed = m_faceFailed = 0;
+    m_tally = UploadTally::of(items);
     QList<UploadItemModel> grid;
     for (const auto &item : items) {
-        if (UploadStatusStyle::isUploading(item.status))
-            ++m_uploading;
-        else if (item.status == u"upload_failed"_s)
-            ++m_uploadFailed;
-        else if (item.status == u"face_failed"_s)
-            ++m_faceFailed;
-        if (item.status == u"completed"_s || item.status == u"duplicate"_s)
-            ++m_done;
-        else
+        if (!item.status.isInGroup())
             grid.append(item);
     }
     // The engine lists them oldest first already: a stable sort keeps that within a group.
@@ -80,7 +80,8 @@ void UploadStatusController::refresh()
 
 QString UploadStatusController::gridEmptyText() const
 {
-    return m_total == 0 ? u"Start upload to see images here"_s : u"No pending or failed uploads"_s;
+    return m_tally.total == 0 ? u"Start upload to see images here"_s
+                              : u"No pending or failed uploads"_s;
 }
 
 void UploadStatusController::retryUploadFailures()
@@ -88,7 +89,7 @@ void UploadStatusController::retryUploadFailures()
     if (!m_engine)
         return;
     for (const auto &item : m_engine->getAllItems()) {
-        if (item.status == u"upload_failed"_s)
+        if (item.status == UploadStatus::UploadFailed)
             m_engine->retryItem(item.id);
     }
 }
@@ -101,8 +102,8 @@ void UploadStatusController::clearUploadFailures()
 
 void UploadStatusController::clearHistory()
 {
-    m_history.clear();
-    Q_EMIT changed();
+    if (m_engine)
+        m_engine->history().clear();
 }
 
 void UploadStatusController::openGroup(const QString &groupId)
@@ -110,22 +111,22 @@ void UploadStatusController::openGroup(const QString &groupId)
     Navigator::instance().push(AppPages::kGroupDetail, {{u"groupId"_s, groupId}});
 }
 
-QString UploadStatusController::stepLabel(const QString &status)
+QString UploadStatusController::stepLabel(UploadStatus status)
 {
     return UploadStatusStyle::stepLabel(status);
 }
 
-QString UploadStatusController::statusIcon(const QString &status)
+QString UploadStatusController::statusIcon(UploadStatus status)
 {
     return UploadStatusStyle::statusIcon(status);
 }
 
-QColor UploadStatusController::statusColor(const QString &status)
+QColor UploadStatusController::statusColor(UploadStatus status)
 {
     return UploadStatusStyle::statusColor(status);
 }
 
-QColor UploadStatusController::statusBgColor(const QString &status)
+QColor UploadStatusController::statusBgColor(UploadStatus status)
 {
     return UploadStatusStyle::statusBgColor(status);
 }

@@ -2,6 +2,7 @@
 
 #include "models/upload_history_list_model.h"
 #include "models/upload_item_list_model.h"
+#include "models/upload_tally.h"
 
 #include <QColor>
 #include <QObject>
@@ -38,33 +39,36 @@ public:
 
     /// Every item of the engine, oldest first.
     [[nodiscard]] QList<UploadItemModel> allItems() const;
-    [[nodiscard]] int totalCount() const { return m_total; }
-    [[nodiscard]] int uploadingCount() const { return m_uploading; }
-    [[nodiscard]] int doneCount() const { return m_done; }
-    [[nodiscard]] int failedCount() const { return m_uploadFailed + m_faceFailed; }
-    [[nodiscard]] int uploadFailedCount() const { return m_uploadFailed; }
-    [[nodiscard]] int faceFailedCount() const { return m_faceFailed; }
+    [[nodiscard]] const UploadTally &tally() const { return m_tally; }
+    [[nodiscard]] int totalCount() const { return m_tally.total; }
+    /// Compressing, sending or registering (not processing on the service).
+    [[nodiscard]] int uploadingCount() const { return m_tally.uploading; }
+    [[nodiscard]] int doneCount() const { return m_tally.done(); }
+    [[nodiscard]] int failedCount() const { return m_tally.failures(); }
+    [[nodiscard]] int uploadFailedCount() const { return m_tally.failed; }
+    [[nodiscard]] int faceFailedCount() const { return m_tally.faceFailed; }
     [[nodiscard]] bool hasHistory() const { return m_history.rowCount() > 0; }
     /// What the item grid says when it has nothing to show.
     [[nodiscard]] QString gridEmptyText() const;
-    /// The items that are neither "completed" nor "duplicate": in progress first, then failed,
-    /// then "processing", then waiting, then the rest; oldest first within each.
+    /// The items not yet in the group: uploading first, then failed, then processing on the
+    /// service, then waiting, then the rest; oldest first within each.
     [[nodiscard]] UploadItemListModel *gridItems() { return &m_grid; }
     [[nodiscard]] UploadHistoryListModel *history() { return &m_history; }
 
-    /// Retries every "upload_failed" item, one after another.
+    /// Retries every failed upload, one after another.
     Q_INVOKABLE void retryUploadFailures();
     Q_INVOKABLE void clearUploadFailures();
     Q_INVOKABLE void clearHistory();
     Q_INVOKABLE void openGroup(const QString &groupId);
 
-    Q_INVOKABLE static QString stepLabel(const QString &status);
-    Q_INVOKABLE static QString statusIcon(const QString &status);
-    Q_INVOKABLE static QColor statusColor(const QString &status);
-    Q_INVOKABLE static QColor statusBgColor(const QString &status);
+    // The item grid reads these through its roles.
+    [[nodiscard]] static QString stepLabel(UploadStatus status);
+    [[nodiscard]] static QString statusIcon(UploadStatus status);
+    [[nodiscard]] static QColor statusColor(UploadStatus status);
+    [[nodiscard]] static QColor statusBgColor(UploadStatus status);
 
     /// The grid's order of the statuses.
-    [[nodiscard]] static int statusGroup(const QString &status);
+    [[nodiscard]] static int statusGroup(UploadStatus status);
 
 Q_SIGNALS:
     void changed();
@@ -74,11 +78,8 @@ private:
 
     QPointer<UploadService> m_engine;
     QMetaObject::Connection m_subscription;
-    int m_total = 0;
-    int m_uploading = 0;
-    int m_done = 0;
-    int m_uploadFailed = 0;
-    int m_faceFailed = 0;
+    QMetaObject::Connection m_historySubscription;
+    UploadTally m_tally;
     UploadItemListModel m_grid;
     UploadHistoryListModel m_history;
 };

@@ -8,22 +8,12 @@
 #include "utils/app_toast.h"
 #include "utils/upload_status_style.h"
 
-#include <QHash>
-
-#include <map>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 /// The batch a panel last reacted to, by its item ids: shared, as stacked shells each have a
 /// panel on the same engine.
-QString &recordedBatch()
-{
-    static QString key;
-    return key;
-}
-
 QString &reloadedBatch()
 {
     static QString key;
@@ -37,51 +27,6 @@ QString batchKey(const QList<UploadItemModel> &items)
     for (const auto &item : items)
         ids.append(item.id);
     return ids.join(u',');
-}
-
-QString groupName(const UploadItemModel &item)
-{
-    if (item.groupName && !item.groupName->isEmpty())
-        return *item.groupName;
-    if (const auto group = UserGroups::instance().group(item.groupId))
-        return group->name();
-    return u"Unknown"_s;
-}
-
-/// One history record per group of a finished batch, in the order the groups first appear.
-QList<UploadHistoryModel> historyOf(const QList<UploadItemModel> &items)
-{
-    struct Counts
-    {
-        qsizetype order = 0;
-        QString name;
-        int completed = 0;
-        int duplicates = 0;
-        int failed = 0;
-        int total = 0;
-    };
-    QHash<QString, Counts> byGroup;
-    for (const auto &item : items) {
-        auto found = byGroup.find(item.groupId);
-        if (found == byGroup.end())
-            found = byGroup.insert(item.groupId, {byGroup.size(), groupName(item)});
-        Counts &counts = *found;
-        counts.total += 1;
-        counts.completed += item.status == u"completed"_s ? 1 : 0;
-        counts.duplicates += item.status == u"duplicate"_s ? 1 : 0;
-        counts.failed += item.status == u"upload_failed"_s ? 1 : 0;
-    }
-    std::map<qsizetype, UploadHistoryModel> ordered;
-    const QDateTime now = QDateTime::currentDateTime();
-    for (auto it = byGroup.cbegin(); it != byGroup.cend(); ++it) {
-        const Counts &c = it.value();
-        ordered.emplace(c.order, UploadHistoryModel(it.key(), c.name, c.completed, c.duplicates,
-                                                    c.failed, c.total, now));
-    }
-    QList<UploadHistoryModel> records;
-    for (auto &[order, record] : ordered)
-        records.append(std::move(record));
-    return records;
 }
 
 } // namespace
@@ -107,12 +52,17 @@ void UploadStatusPanelController::onInit()
     m_history.reload();
     m_subscription = connect(m_engine, &UploadService::statusStream, this,
                              &UploadStatusPanelController::updateState);
+    m_historySubscription = connect(&m_engine->history(), &UploadHistory::changed, this, [this] {
+        m_history.reload();
+        Q_EMIT changed();
+    });
     updateState();
 }
 
 void UploadStatusPanelController::onClose()
 {
     disconnect(m_subscription);
+    disconnect(m_historySubscription);
     m_dismissTimer.stop();
 }
 
@@ -129,38 +79,23 @@ void UploadStatusPanelController::updateState()
     if (!m_engine)
         return;
     const QList<UploadItemModel> items = m_engine->getAllItems();
-    const bool wasFinished = isFinished();
-    const int totalBefore = m_total;
-    m_total = static_cast<int>(items.size());
-    m_completed = m_duplicates = m_failed = m_cancelled = m_pending = 0;
+    m_tally = UploadTally::of(items);
     m_waitingThumbnails.clear();
     QList<UploadItemModel> active;
     QList<UploadItemModel> failed;
     for (const auto &item : items) {
-        if (item.status == u"completed"_s) {
-            ++m_completed;
-        } else if (item.status == u"duplicate"_s) {
-            ++m_duplicates;
-        } else if (item.status == u"upload_failed"_s) {
-            ++m_failed;
+        if (item.status == UploadStatus::UploadFailed)
             failed.append(item);
-        } else if (item.status == u"cancelled"_s) {
-            ++m_cancelled;
-        } else if (item.status == u"pending"_s) {
-            ++m_pending;
-            if (m_waitingThumbnails.size() < kWaitingThumbnails)
-                m_waitingThumbnails.append(QUrl::fromLocalFile(item.localPath));
-        } else if (UploadStatusStyle::isInProgress(item.status)) {
+        else if (item.status == UploadStatus::Pending &&
+                 m_waitingThumbnails.size() < kWaitingThumbnails)
+            m_waitingThumbnails.append(QUrl::fromLocalFile(item.localPath));
+        else if (item.status.isInFlight())
             active.append(item);
-        }
     }
     m_uploading = m_engine->isUploading();
     m_active.setItems(std::move(active));
     m_failedItems.setItems(std::move(failed));
-    // Another panel may have written or cleared the history meanwhile.
-    if (m_total != totalBefore || isFinished() != wasFinished)
-        m_history.reload();
-    if (m_total == 0)
+    if (m_tally.total == 0)
         m_expanded = false;
     if (isFinished())
         onBatchFinished(items);
@@ -171,13 +106,7 @@ void UploadStatusPanelController::updateState()
 void UploadStatusPanelController::onBatchFinished(const QList<UploadItemModel> &items)
 {
     const QString key = batchKey(items);
-    if (recordedBatch() != key) {
-        recordedBatch() = key;
-        // The store holds it in memory at once; a failed write only loses the entry on disk.
-        [[maybe_unused]] auto write = UploadHistoryListModel::append(historyOf(items));
-        m_history.reload();
-    }
-    if (m_failed > 0 || reloadedBatch() == key)
+    if (m_tally.failed > 0 || reloadedBatch() == key)
         return;
     reloadedBatch() = key;
     // After the current frame: the event that finished the batch is still being delivered.
@@ -204,30 +133,21 @@ void UploadStatusPanelController::updateAnnouncement()
     Q_EMIT announcementChanged();
 }
 
-bool UploadStatusPanelController::isFinished() const
-{
-    return m_total > 0 && m_completed + m_duplicates + m_failed + m_cancelled == m_total;
-}
-
 bool UploadStatusPanelController::isRecovery() const
 {
-    return !m_uploading && !isFinished() && m_completed == 0 && m_duplicates == 0 &&
-           m_failed == 0 && m_total > 0;
-}
-
-double UploadStatusPanelController::progress() const
-{
-    return m_total == 0 ? 0.0 : double(m_completed + m_duplicates) / m_total;
+    // Items a run before this one left waiting: nothing runs and none has an outcome yet.
+    return !m_uploading && !isFinished() && m_tally.total > 0 && m_tally.done() == 0 &&
+           m_tally.failed == 0;
 }
 
 UploadStatusPanelController::Summary UploadStatusPanelController::summary() const
 {
     if (isRecovery())
         return Summary::Recovery;
-    if (m_total == 0)
+    if (m_tally.total == 0)
         return m_history.rowCount() > 0 ? Summary::History : Summary::None;
     if (isFinished())
-        return m_failed == 0 ? Summary::Finished : Summary::FinishedWithFailures;
+        return m_tally.failed == 0 ? Summary::Finished : Summary::FinishedWithFailures;
     return Summary::Uploading;
 }
 
@@ -235,17 +155,17 @@ QString UploadStatusPanelController::summaryText() const
 {
     switch (summary()) {
     case Summary::Recovery:
-        return QString::number(m_total) + u" photos pending upload"_s;
+        return QString::number(m_tally.total) + u" photos pending upload"_s;
     case Summary::History:
         return u"Recent Uploads"_s;
     case Summary::None:
         return {};
     case Summary::Finished:
-        return QString::number(m_completed) + u" completed"_s;
+        return QString::number(m_tally.completed) + u" completed"_s;
     case Summary::FinishedWithFailures:
-        return QString::number(m_completed + m_duplicates) + u" completed"_s;
+        return QString::number(m_tally.done()) + u" completed"_s;
     case Summary::Uploading:
-        return QString::number(m_completed + m_duplicates) + u'/' + QString::number(m_total) +
+        return QString::number(m_tally.done()) + u'/' + QString::number(m_tally.total) +
                u" photos"_s;
     }
     return {};
@@ -256,14 +176,14 @@ QString UploadStatusPanelController::summaryDetail() const
     switch (summary()) {
     case Summary::Finished: {
         QStringList parts;
-        if (m_duplicates > 0)
-            parts << QString::number(m_duplicates) + u" skipped"_s;
-        if (m_cancelled > 0)
-            parts << QString::number(m_cancelled) + u" cancelled"_s;
+        if (m_tally.duplicates > 0)
+            parts << QString::number(m_tally.duplicates) + u" skipped"_s;
+        if (m_tally.cancelled > 0)
+            parts << QString::number(m_tally.cancelled) + u" cancelled"_s;
         return parts.join(u" · "_s);
     }
     case Summary::FinishedWithFailures:
-        return QString::number(m_failed) + u" failed"_s;
+        return QString::number(m_tally.failed) + u" failed"_s;
     case Summary::Uploading:
         return QString::number(static_cast<int>(progress() * 100)) + u'%';
     default:
@@ -273,7 +193,7 @@ QString UploadStatusPanelController::summaryDetail() const
 
 bool UploadStatusPanelController::showProgressBar() const
 {
-    return m_uploading || (m_total > 0 && !isFinished());
+    return m_uploading || (m_tally.total > 0 && !isFinished());
 }
 
 QString UploadStatusPanelController::activeLabel() const
@@ -285,28 +205,27 @@ QString UploadStatusPanelController::activeLabel() const
 
 QString UploadStatusPanelController::waitingText() const
 {
-    return QString::number(m_pending) + u" waiting in queue"_s;
+    return QString::number(m_tally.pending) + u" waiting in queue"_s;
 }
 
 bool UploadStatusPanelController::showHistory() const
 {
-    return m_history.rowCount() > 0 && (m_total == 0 || isFinished());
+    return m_history.rowCount() > 0 && (m_tally.total == 0 || isFinished());
 }
 
 QString UploadStatusPanelController::cancelQuestion() const
 {
-    const int remaining = m_total - m_completed - m_duplicates;
-    return UploadStatusStyle::counted(remaining, u"photo"_s) +
+    return UploadStatusStyle::counted(m_tally.remaining(), u"photo"_s) +
            u" still uploading. Cancel all remaining uploads?"_s;
 }
 
 QString UploadStatusPanelController::dismissQuestion() const
 {
-    if (m_failed == 0)
-        return u"Dismiss "_s + UploadStatusStyle::counted(m_total, u"completed upload"_s) +
+    if (m_tally.failed == 0)
+        return u"Dismiss "_s + UploadStatusStyle::counted(m_tally.total, u"completed upload"_s) +
                u" from this view?"_s;
-    return u"Dismiss "_s + UploadStatusStyle::counted(m_total, u"upload"_s) + u"? "_s +
-           UploadStatusStyle::counted(m_failed, u"failed item"_s) + u" will be discarded."_s;
+    return u"Dismiss "_s + UploadStatusStyle::counted(m_tally.total, u"upload"_s) + u"? "_s +
+           UploadStatusStyle::counted(m_tally.failed, u"failed item"_s) + u" will be discarded."_s;
 }
 
 void UploadStatusPanelController::continueUploads()
@@ -342,8 +261,8 @@ void UploadStatusPanelController::retryItem(const QString &id)
 
 void UploadStatusPanelController::clearHistory()
 {
-    m_history.clear();
-    updateState();
+    if (m_engine)
+        m_engine->history().clear();
 }
 
 void UploadStatusPanelController::openGroup(const QString &groupId)

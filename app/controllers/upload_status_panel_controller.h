@@ -2,6 +2,7 @@
 
 #include "models/upload_history_list_model.h"
 #include "models/upload_item_list_model.h"
+#include "models/upload_tally.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,9 +17,9 @@ class UploadService;
 
 /// The floating upload status panel of the desktop shell: what the upload engine is doing,
 /// recomputed from its items on every engine event, with cancel, retry, dismiss and the recent
-/// history. When a batch finishes without failures the dashboard reloads once and the batch is
-/// dismissed a few seconds later. Several shells may be stacked, each with its panel: a batch's
-/// history entry, reload and dismissal still happen once.
+/// history (which the engine writes). When a batch finishes without failures the dashboard
+/// reloads once and the batch is dismissed a few seconds later. Several shells may be stacked,
+/// each with its panel: a batch's reload and dismissal still happen once.
 class UploadStatusPanelController : public QObject
 {
     Q_OBJECT
@@ -89,20 +90,21 @@ public:
     /// Shows the file in the file manager; a toast says when that failed.
     Q_INVOKABLE void showInExplorer(const QString &path);
 
-    [[nodiscard]] bool isVisible() const { return m_total > 0 || m_history.rowCount() > 0; }
+    [[nodiscard]] bool isVisible() const { return m_tally.total > 0 || m_history.rowCount() > 0; }
     [[nodiscard]] bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
-    [[nodiscard]] int total() const { return m_total; }
-    [[nodiscard]] int completed() const { return m_completed; }
-    [[nodiscard]] int duplicates() const { return m_duplicates; }
-    [[nodiscard]] int failed() const { return m_failed; }
-    [[nodiscard]] int cancelled() const { return m_cancelled; }
-    [[nodiscard]] int pending() const { return m_pending; }
+    [[nodiscard]] const UploadTally &tally() const { return m_tally; }
+    [[nodiscard]] int total() const { return m_tally.total; }
+    [[nodiscard]] int completed() const { return m_tally.completed; }
+    [[nodiscard]] int duplicates() const { return m_tally.duplicates; }
+    [[nodiscard]] int failed() const { return m_tally.failed; }
+    [[nodiscard]] int cancelled() const { return m_tally.cancelled; }
+    [[nodiscard]] int pending() const { return m_tally.pending; }
     [[nodiscard]] int activeCount() const { return m_active.rowCount(); }
     [[nodiscard]] bool isUploading() const { return m_uploading; }
-    [[nodiscard]] bool isFinished() const;
+    [[nodiscard]] bool isFinished() const { return m_tally.finished(); }
     [[nodiscard]] bool isRecovery() const;
-    [[nodiscard]] double progress() const;
+    [[nodiscard]] double progress() const { return m_tally.progress(); }
     [[nodiscard]] Summary summary() const;
     [[nodiscard]] QString summaryText() const;
     [[nodiscard]] QString summaryDetail() const;
@@ -132,15 +134,11 @@ private:
 
     QPointer<UploadService> m_engine;
     QMetaObject::Connection m_subscription;
+    QMetaObject::Connection m_historySubscription;
     QTimer m_dismissTimer;
     bool m_expanded = false;
     bool m_uploading = false;
-    int m_total = 0;
-    int m_completed = 0;
-    int m_duplicates = 0;
-    int m_failed = 0;
-    int m_cancelled = 0;
-    int m_pending = 0;
+    UploadTally m_tally;
     QList<QUrl> m_waitingThumbnails;
     UploadItemListModel m_active;
     UploadItemListModel m_failedItems;

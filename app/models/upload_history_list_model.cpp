@@ -1,11 +1,8 @@
 #include "models/upload_history_list_model.h"
 
-#include "services/storage_service.h"
+#include "services/upload_history.h"
 #include "utils/helpers.h"
 #include "utils/upload_status_style.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
 
 #include <algorithm>
 
@@ -13,31 +10,11 @@ using namespace Qt::Literals::StringLiterals;
 
 void UploadHistoryListModel::reload()
 {
-    QList<UploadHistoryModel> records;
-    for (const auto &json : StorageService::getUploadHistory())
-        records.append(UploadHistoryModel::fromJson(json));
+    QList<UploadHistoryModel> records = UploadHistory::records();
     std::stable_sort(records.begin(), records.end(), [](const auto &a, const auto &b) {
         return a.completedAt() > b.completedAt();
     });
     setRecords(std::move(records));
-}
-
-void UploadHistoryListModel::clear()
-{
-    [[maybe_unused]] auto write = StorageService::clearUploadHistory();
-    setRecords({});
-}
-
-QCoro::Task<> UploadHistoryListModel::append(const QList<UploadHistoryModel> &records)
-{
-    QJsonArray all;
-    for (const auto &json : StorageService::getUploadHistory())
-        all.append(json);
-    for (const auto &record : records)
-        all.append(record.toJson());
-    return StorageService::setString(
-        StorageService::kUploadHistory,
-        QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)));
 }
 
 void UploadHistoryListModel::setRecords(QList<UploadHistoryModel> records)

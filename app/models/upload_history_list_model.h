@@ -3,7 +3,6 @@
 #include "models/upload_history_model.h"
 
 #include <QAbstractListModel>
-#include <QCoroTask>
 #include <QList>
 #include <QQmlEngine>
 
@@ -28,12 +27,8 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    /// Reads the store again.
+    /// Reads the stored history again.
     void reload();
-    /// Clears the stored history and this list.
-    void clear();
-    /// Adds the records to the stored history.
-    static QCoro::Task<> append(const QList<UploadHistoryModel> &records);
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;

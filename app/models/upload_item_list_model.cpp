@@ -50,7 +50,7 @@ QVariant UploadItemListModel::data(const QModelIndex &index, int role) const
         // Asked only for the rows on screen.
         return QFileInfo::exists(item.localPath);
     case StatusRole:
-        return item.status;
+        return QVariant::fromValue(item.status.value());
     case StepLabelRole:
         return UploadStatusStyle::stepLabel(item.status);
     case PanelLabelRole:
@@ -64,7 +64,7 @@ QVariant UploadItemListModel::data(const QModelIndex &index, int role) const
     case StatusIconRole:
         return UploadStatusStyle::statusIcon(item.status);
     case InProgressRole:
-        return UploadStatusStyle::isInProgress(item.status);
+        return item.status.isInFlight();
     case ProgressRole:
         return std::clamp(item.progress, 0.0, 1.0);
     case ErrorMessageRole:

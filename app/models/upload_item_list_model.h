@@ -24,7 +24,7 @@ public:
         FileUrlRole,
         FileNameRole,
         FileExistsRole,
-        StatusRole,
+        StatusRole, ///< an UploadStatus::Value
         StepLabelRole,
         PanelLabelRole,
         StatusColorRole,

@@ -51,7 +51,8 @@ UploadItemModel UploadItemModel::fromJson(const QJsonObject &json)
     Options options;
     options.groupName = optionalText(json, u"groupName"_s);
     options.errorMessage = optionalText(json, u"errorMessage"_s);
-    options.status = optionalText(json, u"status"_s).value_or(u"pending"_s);
+    if (const std::optional<QString> status = optionalText(json, u"status"_s))
+        options.status = UploadStatus::fromText(*status);
     const QJsonValue retry = json.value(u"retryCount"_s);
     if (!retry.isUndefined() && !retry.isNull()) {
         if (!retry.isDouble() || double(retry.toInteger()) != retry.toDouble())
@@ -85,7 +86,7 @@ QJsonObject UploadItemModel::toJson() const
         json.insert(u"groupName"_s, *groupName);
     json.insert(u"folderId"_s, orNull(folderId));
     json.insert(u"mediaType"_s, mediaType);
-    json.insert(u"status"_s, status);
+    json.insert(u"status"_s, status.text());
     json.insert(u"retryCount"_s, retryCount);
     json.insert(u"errorMessage"_s, orNull(errorMessage));
     json.insert(u"createdAt"_s, createdAt.toString(Qt::ISODateWithMs));

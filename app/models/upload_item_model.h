@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/upload_status.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -18,7 +20,7 @@ struct UploadItemModel
         std::optional<QString> errorMessage = std::nullopt;
         std::optional<QString> groupName = std::nullopt;
         int retryCount = 0;
-        QString status = QStringLiteral("pending");
+        UploadStatus status = UploadStatus::Pending;
     };
 
     UploadItemModel(QString id, QString localPath, QString groupId, std::optional<QString> folderId,
@@ -45,7 +47,7 @@ struct UploadItemModel
     std::optional<QString> groupName;
     std::optional<QString> folderId;
     QString mediaType;
-    QString status;
+    UploadStatus status;
     int retryCount = 0;
     std::optional<QString> errorMessage;
     QDateTime createdAt;

@@ -17,19 +17,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool isInProgress(const QString &status)
-{
-    return status == u"compressing"_s || status == u"uploading_thumb"_s ||
-           status == u"uploading_original"_s || status == u"saving_db"_s ||
-           status == u"processing"_s;
-}
-
-// Kept in memory for the status views, never in the stored queue.
-bool isUnstored(const QString &status)
-{
-    return status == u"completed"_s || status == u"duplicate"_s || status == u"cancelled"_s;
-}
-
 QList<UploadItemModel> sortedByCreation(QList<UploadItemModel> items)
 {
     std::stable_sort(items.begin(), items.end(),
@@ -92,16 +79,26 @@ bool UploadService::isOnline() const
     return !m_reachability || m_reachability->isOnline();
 }
 
+void UploadService::notifyUI()
+{
+    // Before the views hear of it: they show the history the change may have completed.
+    m_history.follow(m_items);
+    Q_EMIT statusStream();
+}
+
 QCoro::Task<> UploadService::startUploads(QString groupId, QStringList paths,
-                                          std::optional<QString> folderId)
+                                          std::optional<QString> folderId,
+                                          std::optional<QString> groupName)
 {
     if (paths.isEmpty())
         co_return;
     m_cancel = supabase::CancelToken();
+    if (groupName && groupName->isEmpty())
+        groupName.reset();
     for (const QString &path : paths) {
-        auto item =
-            std::make_shared<UploadItemModel>(QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                              path, groupId, folderId, u"image"_s, std::nullopt);
+        auto item = std::make_shared<UploadItemModel>(
+            QUuid::createUuid().toString(QUuid::WithoutBraces), path, groupId, folderId, u"image"_s,
+            std::nullopt, UploadItemModel::Options{.groupName = groupName});
         item->waitingForNetwork = !isOnline();
         m_items.append(item);
         m_ready.append(item->id);
@@ -110,7 +107,7 @@ QCoro::Task<> UploadService::startUploads(QString groupId, QStringList paths,
     // photo that may have reached the service still listed.
     QList<QJsonObject> stored;
     for (const auto &item : m_items) {
-        if (!isUnstored(item->status))
+        if (item->status.isStored())
             stored.append(item->toJson());
     }
     notifyUI();
@@ -148,8 +145,7 @@ QList<UploadItemModel> UploadService::getItemsForGroup(const QString &groupId) c
 bool UploadService::allDone() const
 {
     return !m_items.isEmpty() && std::all_of(m_items.begin(), m_items.end(), [](const auto &item) {
-        return item->status == u"completed"_s || item->status == u"duplicate"_s ||
-               item->status == u"upload_failed"_s;
+        return item->status.hasOutcome();
     });
 }
 
@@ -168,7 +164,7 @@ void UploadService::persistQueue()
 {
     QList<QJsonObject> stored;
     for (const auto &item : m_items) {
-        if (!isUnstored(item->status))
+        if (item->status.isStored())
             stored.append(item->toJson());
     }
     // The write completes in the background; a failure is the store's to report.
@@ -294,9 +290,9 @@ void UploadService::onResumedFromSleep()
 void UploadService::retryItem(const QString &id)
 {
     const auto item = find(id);
-    if (!item || item->status != u"upload_failed"_s)
+    if (!item || item->status != UploadStatus::UploadFailed)
         return;
-    item->status = u"pending"_s;
+    item->status = UploadStatus::Pending;
     item->progress = 0;
     item->retryCount += 1;
     // The user's retry is a fresh start: a passing hiccup should not fail it at once.
@@ -312,9 +308,9 @@ void UploadService::retryItem(const QString &id)
 void UploadService::retryAllFailed()
 {
     for (const auto &item : m_items) {
-        if (item->status != u"upload_failed"_s)
+        if (item->status != UploadStatus::UploadFailed)
             continue;
-        item->status = u"pending"_s;
+        item->status = UploadStatus::Pending;
         item->progress = 0;
         item->retryCount += 1;
         item->autoRetryCount = 0;
@@ -331,7 +327,7 @@ void UploadService::clearFailed()
 {
     QList<std::shared_ptr<UploadItemModel>> removed;
     m_items.removeIf([&](const auto &item) {
-        if (item->status != u"upload_failed"_s)
+        if (item->status != UploadStatus::UploadFailed)
             return false;
         removed.append(item);
         return true;
@@ -355,9 +351,9 @@ void UploadService::cancelAll()
     m_delayed.clear();
     m_wakeTimer.stop();
     for (const auto &item : m_items) {
-        if (item->status == u"completed"_s || item->status == u"duplicate"_s)
+        if (item->status.isInGroup())
             continue;
-        item->status = u"cancelled"_s;
+        item->status = UploadStatus::Cancelled;
         item->progress = 0;
         item->nextAttemptAt.reset();
         item->waitingForNetwork = false;
@@ -385,14 +381,14 @@ void UploadService::dismissAll()
 void UploadService::resumeFromStorage()
 {
     for (const auto &item : m_items) {
-        if (item->status != u"pending"_s && item->status != u"upload_failed"_s)
+        if (item->status != UploadStatus::Pending && item->status != UploadStatus::UploadFailed)
             continue;
         // Already queued or running: a second entry would run the photo twice.
         if (m_ready.contains(item->id) || m_activeTokens.contains(item->id))
             continue;
         m_delayed.removeAll(item->id);
         item->nextAttemptAt.reset();
-        item->status = u"pending"_s;
+        item->status = UploadStatus::Pending;
         item->progress = 0;
         item->errorMessage.reset();
         m_ready.append(item->id);
@@ -418,8 +414,8 @@ bool UploadService::loadFromStorage()
             continue;
         // Stored while in flight: the process ended mid-run, so the run is over. The service
         // answers a registration that did happen as a duplicate when it runs again.
-        if (isInProgress(item->status))
-            item->status = u"pending"_s;
+        if (item->status.isInFlight())
+            item->status = UploadStatus::Pending;
         m_items.append(item);
     }
     notifyUI();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/upload_item_model.h"
+#include "services/upload_history.h"
 
 #include <supabase/http_client.h>
 
@@ -58,15 +59,18 @@ public:
     /// Enqueues one new item per path and starts them once the queue holding them is on disk
     /// (a crash before that loses the pick, never half of it). The task completes then; callers
     /// may drop it. No effect for an empty list. Throws StorageException when the write failed
-    /// (the items stay listed and run anyway).
+    /// (the items stay listed and run anyway). The group's name, when given, goes with the
+    /// items into the stored queue and the history.
     QCoro::Task<> startUploads(QString groupId, QStringList paths,
-                               std::optional<QString> folderId = std::nullopt);
+                               std::optional<QString> folderId = std::nullopt,
+                               std::optional<QString> groupName = std::nullopt);
 
     /// A copy of every item, oldest first.
     [[nodiscard]] QList<UploadItemModel> getAllItems() const;
     /// The group's items, oldest first.
     [[nodiscard]] QList<UploadItemModel> getItemsForGroup(const QString &groupId) const;
-    /// At least one item and every item "completed", "duplicate" or "upload_failed".
+    /// At least one item, and every item's run reached its outcome
+    /// (`UploadStatus::hasOutcome`: a cancelled item has none).
     [[nodiscard]] bool allDone() const;
     /// Items run or wait in the ready queue.
     [[nodiscard]] bool isUploading() const;
@@ -74,6 +78,8 @@ public:
     [[nodiscard]] bool isWaitingForNetwork() const;
     [[nodiscard]] int itemCount() const { return static_cast<int>(m_items.size()); }
     [[nodiscard]] int activeCount() const { return m_active; }
+    /// The recent upload history, which this engine writes as its batches end.
+    [[nodiscard]] UploadHistory &history() { return m_history; }
 
     /// Puts a failed item back into the ready queue.
     Q_INVOKABLE void retryItem(const QString &id);
@@ -84,10 +90,10 @@ public:
     Q_INVOKABLE void cancelAll();
     /// Forgets every item; items in flight run to their end unlisted.
     Q_INVOKABLE void dismissAll();
-    /// Puts the stored items ("pending" or "upload_failed") into the ready queue.
+    /// Puts the stored items (waiting or failed) into the ready queue.
     Q_INVOKABLE void resumeFromStorage();
     /// Reads the stored queue (start-up); true when it held items. They wait for
-    /// `resumeFromStorage`. Items stored while in flight come back as "pending".
+    /// `resumeFromStorage`. Items stored while in flight come back waiting.
     bool loadFromStorage();
 
 Q_SIGNALS:
@@ -106,7 +112,7 @@ private:
 
     [[nodiscard]] std::shared_ptr<UploadItemModel> find(const QString &id) const;
     [[nodiscard]] bool isOnline() const;
-    void notifyUI() { Q_EMIT statusStream(); }
+    void notifyUI();
     void persistQueue();
     void storeItem(const QString &id);
     void unstoreItem(const QString &id);
@@ -118,7 +124,21 @@ private:
     void onResumedFromSleep();
 
     QCoro::Task<> runItem(QString id);
+    /// The pipeline of one item, step by step; a step that throws ends the run
+    /// (`handleFailure`).
     QCoro::Task<> processItem(Attempt &attempt);
+    /// Marks the run started; false when the user cancelled before it began.
+    bool beginRun(Attempt &attempt);
+    QCoro::Task<> hashFile(Attempt &attempt);
+    QCoro::Task<> readCaptureTime(Attempt &attempt);
+    /// True when another copy of the same content decided this item's fate: it is a duplicate
+    /// of one in the group, or waits for one on its way there.
+    bool settleSameContent(Attempt &attempt);
+    /// Presigns and compresses at once; true when the service already holds the content.
+    QCoro::Task<bool> presignAndCompress(Attempt &attempt);
+    QCoro::Task<> sendThumbnail(Attempt &attempt);
+    QCoro::Task<> sendOriginal(Attempt &attempt);
+    QCoro::Task<> registerAndFinish(Attempt &attempt);
     void handleFailure(Attempt &attempt, const std::exception_ptr &error);
     void queueRetry(UploadItemModel &item, const std::exception_ptr &error);
     QCoro::Task<bool> presignAndCheckDuplicate(Attempt &attempt);
@@ -149,4 +169,5 @@ private:
     QTimer m_wakeTimer;
     supabase::HttpClient *m_http;
     std::unique_ptr<NetworkReachability> m_reachability;
+    UploadHistory m_history;
 };

@@ -42,13 +42,6 @@ QString fileNameOf(const QString &path)
     return QFileInfo(path).fileName();
 }
 
-bool isInFlightOrDone(const QString &status)
-{
-    return status == u"completed"_s || status == u"duplicate"_s || status == u"compressing"_s ||
-           status == u"uploading_thumb"_s || status == u"uploading_original"_s ||
-           status == u"saving_db"_s || status == u"processing"_s;
-}
-
 // Thrown at a step boundary once the user cancelled; the failure handler reads the token.
 void throwIfCancelled(const supabase::CancelToken &cancel)
 {
@@ -83,12 +76,35 @@ QCoro::Task<> UploadService::runItem(QString id)
 
 QCoro::Task<> UploadService::processItem(Attempt &attempt)
 {
+    // Each step is named before it is awaited: GCC 12 may end a temporary awaited in place
+    // before the step resumes its caller.
+    if (!beginRun(attempt))
+        co_return;
+    auto hashing = hashFile(attempt);
+    co_await std::move(hashing);
+    auto dating = readCaptureTime(attempt);
+    co_await std::move(dating);
+    if (settleSameContent(attempt))
+        co_return;
+    auto preparing = presignAndCompress(attempt);
+    if (co_await std::move(preparing))
+        co_return;
+    auto thumbnail = sendThumbnail(attempt);
+    co_await std::move(thumbnail);
+    auto original = sendOriginal(attempt);
+    co_await std::move(original);
+    auto registering = registerAndFinish(attempt);
+    co_await std::move(registering);
+}
+
+bool UploadService::beginRun(Attempt &attempt)
+{
     UploadItemModel &item = *attempt.item;
     if (attempt.cancel.isCancelled()) {
-        item.status = u"cancelled"_s;
+        item.status = UploadStatus::Cancelled;
         item.progress = 0;
         notifyUI();
-        co_return;
+        return false;
     }
     attempt.stopwatch.start();
     item.waitingForNetwork = false;
@@ -96,10 +112,15 @@ QCoro::Task<> UploadService::processItem(Attempt &attempt)
     UploadPreparation::cleanupTempFiles(item);
     item.compressedPath.reset();
     item.thumbnailPath.reset();
-    item.status = u"compressing"_s;
+    item.status = UploadStatus::Compressing;
     item.progress = 0.05;
     notifyUI();
+    return true;
+}
 
+QCoro::Task<> UploadService::hashFile(Attempt &attempt)
+{
+    UploadItemModel &item = *attempt.item;
     if (!item.fileHash) {
         auto hashing = UploadTransfer::computeMd5(item.localPath);
         item.fileHash = co_await std::move(hashing);
@@ -109,30 +130,39 @@ QCoro::Task<> UploadService::processItem(Attempt &attempt)
     notifyUI();
     logStep(attempt, u"MD5 hash computed"_s);
     [[maybe_unused]] auto prefetching = prefetchPresignBatch();
+}
 
-    if (item.isImage()) {
-        auto reading = UploadTransfer::readCaptureTime(item.localPath);
-        item.takenAt = co_await std::move(reading);
-        if (item.takenAt)
-            logStep(attempt, u"EXIF date extracted: "_s + *item.takenAt);
-    }
+QCoro::Task<> UploadService::readCaptureTime(Attempt &attempt)
+{
+    UploadItemModel &item = *attempt.item;
+    if (!item.isImage())
+        co_return;
+    auto reading = UploadTransfer::readCaptureTime(item.localPath);
+    item.takenAt = co_await std::move(reading);
+    if (item.takenAt)
+        logStep(attempt, u"EXIF date extracted: "_s + *item.takenAt);
+}
 
+bool UploadService::settleSameContent(Attempt &attempt)
+{
     // The same content already in the same group, or on its way there. While that other copy
     // runs, this one waits for its outcome: taking it for a duplicate now would report a photo
     // as added that may still fail, and without the photo id that only its end brings.
+    UploadItemModel &item = *attempt.item;
     for (const auto &other : std::as_const(m_items)) {
         if (other->id == item.id || other->groupId != item.groupId ||
-            other->fileHash != item.fileHash || !isInFlightOrDone(other->status))
+            other->fileHash != item.fileHash ||
+            !(other->status.isInGroup() || other->status.isInFlight()))
             continue;
-        if (other->status == u"completed"_s || other->status == u"duplicate"_s) {
-            item.status = u"duplicate"_s;
+        if (other->status.isInGroup()) {
+            item.status = UploadStatus::Duplicate;
             item.progress = 1;
             item.photoId = other->photoId;
             unstoreItem(item.id);
             notifyUI();
-            co_return;
+            return true;
         }
-        item.status = u"pending"_s;
+        item.status = UploadStatus::Pending;
         item.progress = 0;
         item.nextAttemptAt = QDateTime::currentDateTime().addMSecs(kSameContentWaitMs);
         m_delayed.append(item.id);
@@ -140,11 +170,16 @@ QCoro::Task<> UploadService::processItem(Attempt &attempt)
             << u"[Upload] Same photo already uploading, waiting for it: "_s +
                    fileNameOf(item.localPath);
         notifyUI();
-        co_return;
+        return true;
     }
+    return false;
+}
 
+QCoro::Task<bool> UploadService::presignAndCompress(Attempt &attempt)
+{
+    UploadItemModel &item = *attempt.item;
     throwIfCancelled(attempt.cancel);
-    item.status = u"compressing"_s;
+    item.status = UploadStatus::Compressing;
     item.progress = 0.15;
     notifyUI();
     // Both run at once; a failure of either is raised only once both have ended, so no
@@ -172,7 +207,7 @@ QCoro::Task<> UploadService::processItem(Attempt &attempt)
     if (duplicate) {
         logStep(attempt, u"DUPLICATE, skipped"_s);
         UploadPreparation::cleanupTempFiles(item);
-        co_return;
+        co_return true;
     }
     throwIfCancelled(attempt.cancel);
     item.fileSize = prepared->size;
@@ -183,28 +218,37 @@ QCoro::Task<> UploadService::processItem(Attempt &attempt)
             u"Image compressed (%1 bytes, %2)"_s.arg(prepared->size).arg(prepared->tierName));
     item.progress = 0.3;
     notifyUI();
+    co_return false;
+}
 
+QCoro::Task<> UploadService::sendThumbnail(Attempt &attempt)
+{
+    UploadItemModel &item = *attempt.item;
     auto thumbnailing = UploadPreparation::generateThumbnail(*item.compressedPath);
     item.thumbnailPath = co_await std::move(thumbnailing);
     logStep(attempt, u"Thumbnail generated"_s);
 
     throwIfCancelled(attempt.cancel);
-    item.status = u"uploading_thumb"_s;
+    item.status = UploadStatus::UploadingThumb;
     item.progress = 0.35;
     notifyUI();
     auto thumbPut = UploadTransfer::uploadToB2(*m_http, item.thumbPutUrl.value_or(QString()),
                                                *item.thumbnailPath, attempt.cancel);
     co_await std::move(thumbPut);
+}
 
+QCoro::Task<> UploadService::sendOriginal(Attempt &attempt)
+{
+    UploadItemModel &item = *attempt.item;
     throwIfCancelled(attempt.cancel);
-    item.status = u"uploading_original"_s;
+    item.status = UploadStatus::UploadingOriginal;
     item.progress = 0.4;
     notifyUI();
     const auto keep = attempt.item;
     auto originalPut = UploadTransfer::uploadToB2(
         *m_http, item.originalPutUrl.value_or(QString()), *item.compressedPath, attempt.cancel,
         [this, keep](double fraction) {
-            if (keep->status != u"uploading_original"_s)
+            if (keep->status != UploadStatus::UploadingOriginal)
                 return;
             keep->progress = 0.4 + 0.5 * std::clamp(fraction, 0.0, 1.0);
             notifyUI();
@@ -212,15 +256,20 @@ QCoro::Task<> UploadService::processItem(Attempt &attempt)
     co_await std::move(originalPut);
     logStep(attempt, u"Thumb + original uploaded (sequential)"_s);
     UploadPreparation::cleanupTempFiles(item);
+}
 
+QCoro::Task<> UploadService::registerAndFinish(Attempt &attempt)
+{
     // Past this point the objects are stored: registering is what makes the photo exist, and a
     // cancel now would leave it half there, so registration runs to its end.
-    item.status = u"saving_db"_s;
+    UploadItemModel &item = *attempt.item;
+    item.status = UploadStatus::SavingDb;
     item.progress = 0.92;
     notifyUI();
     auto registering = registerPhoto(attempt);
     const QJsonObject answer = UploadTransfer::unwrap(co_await std::move(registering));
-    item.status = answer.value(u"duplicate"_s).toBool() ? u"duplicate"_s : u"completed"_s;
+    item.status =
+        answer.value(u"duplicate"_s).toBool() ? UploadStatus::Duplicate : UploadStatus::Completed;
     item.progress = 1;
     item.photoId = UploadTransfer::photoIdOf(answer);
     logStep(attempt, u"photo-create saved to DB, DONE"_s);
@@ -234,7 +283,7 @@ void UploadService::handleFailure(Attempt &attempt, const std::exception_ptr &er
     UploadItemModel &item = *attempt.item;
     const QString name = fileNameOf(item.localPath);
     if (UploadTransfer::isCancellation(error) || attempt.cancel.isCancelled()) {
-        item.status = u"cancelled"_s;
+        item.status = UploadStatus::Cancelled;
         item.progress = 0;
         qCDebug(lcUpload).noquote() << u"[Upload] Cancelled: "_s + name;
         unstoreItem(item.id);
@@ -247,7 +296,7 @@ void UploadService::handleFailure(Attempt &attempt, const std::exception_ptr &er
         if (!isOnline()) {
             // Not the item's fault: it waits at the head of the queue for the network and keeps
             // its automatic retries.
-            item.status = u"pending"_s;
+            item.status = UploadStatus::Pending;
             item.progress = 0;
             item.waitingForNetwork = true;
             clearPresign(item);
@@ -264,7 +313,7 @@ void UploadService::handleFailure(Attempt &attempt, const std::exception_ptr &er
             return;
         }
     }
-    item.status = u"upload_failed"_s;
+    item.status = UploadStatus::UploadFailed;
     try {
         std::rethrow_exception(error);
     } catch (const UnsupportedFormatException &unsupported) {
@@ -289,7 +338,7 @@ void UploadService::queueRetry(UploadItemModel &item, const std::exception_ptr &
     if (const auto asked = UploadTransfer::retryAfterOf(error))
         delay = std::max<qint64>(delay, asked->count() * 1000);
     item.nextAttemptAt = QDateTime::currentDateTime().addMSecs(delay);
-    item.status = u"pending"_s;
+    item.status = UploadStatus::Pending;
     item.progress = 0;
     clearPresign(item);
     m_delayed.append(item.id);
@@ -315,7 +364,7 @@ QCoro::Task<bool> UploadService::presignAndCheckDuplicate(Attempt &attempt)
         answer = UploadTransfer::unwrap(co_await std::move(presigning));
     }
     if (answer.value(u"duplicate"_s).toBool()) {
-        item->status = u"duplicate"_s;
+        item->status = UploadStatus::Duplicate;
         item->progress = 1;
         item->photoId = UploadTransfer::photoIdOf(answer);
         unstoreItem(item->id);

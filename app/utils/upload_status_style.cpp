@@ -8,7 +8,7 @@ namespace {
 
 struct Style
 {
-    const char16_t *status;
+    UploadStatus::Value status;
     const char16_t *stepLabel;
     const char16_t *panelLabel;
     QRgb color;
@@ -18,25 +18,25 @@ struct Style
 
 constexpr QRgb kGrey = 0xFF6B7280;
 
+using S = UploadStatus;
 constexpr Style kStyles[] = {
-    {u"pending", u"Queued", u"Waiting", 0xFF4B5563, 0xFF6B7280, u"schedule"},
-    {u"compressing", u"Compressing", u"Uploading...", 0xFFA855F7, 0xFF00D4FF, u"compress"},
-    {u"uploading_thumb", u"↑ Thumbnail", u"Uploading...", 0xFF00D4FF, 0xFF00D4FF, u"cloud_upload"},
-    {u"uploading_original", u"↑ Original", u"Uploading...", 0xFF00D4FF, 0xFF00D4FF,
-     u"cloud_upload"},
-    {u"saving_db", u"Saving DB", u"Uploading...", 0xFFFFBD2E, 0xFF00D4FF, u"save"},
-    {u"processing", u"Face AI", u"Done", 0xFFA855F7, 0xFF00FF87, u"face"},
-    {u"completed", u"Complete", u"Done", 0xFF00FF87, 0xFF00FF87, u"check_circle"},
-    {u"duplicate", u"Duplicate", u"Already added", 0xFFFFBD2E, 0xFF6B7280, u"content_copy"},
-    {u"upload_failed", u"Upload Failed", u"Failed", 0xFFFF5F57, 0xFFFF5F57, u"error"},
-    {u"face_failed", u"Face AI Failed", u"Done", 0xFFFFBD2E, 0xFF00FF87, u"warning"},
-    {u"cancelled", u"Cancelled", u"Cancelled", 0xFF6B7280, 0xFF4B5563, u"cancel"},
+    {S::Pending, u"Queued", u"Waiting", 0xFF4B5563, 0xFF6B7280, u"schedule"},
+    {S::Compressing, u"Compressing", u"Uploading...", 0xFFA855F7, 0xFF00D4FF, u"compress"},
+    {S::UploadingThumb, u"↑ Thumbnail", u"Uploading...", 0xFF00D4FF, 0xFF00D4FF, u"cloud_upload"},
+    {S::UploadingOriginal, u"↑ Original", u"Uploading...", 0xFF00D4FF, 0xFF00D4FF, u"cloud_upload"},
+    {S::SavingDb, u"Saving DB", u"Uploading...", 0xFFFFBD2E, 0xFF00D4FF, u"save"},
+    {S::Processing, u"Face AI", u"Done", 0xFFA855F7, 0xFF00FF87, u"face"},
+    {S::Completed, u"Complete", u"Done", 0xFF00FF87, 0xFF00FF87, u"check_circle"},
+    {S::Duplicate, u"Duplicate", u"Already added", 0xFFFFBD2E, 0xFF6B7280, u"content_copy"},
+    {S::UploadFailed, u"Upload Failed", u"Failed", 0xFFFF5F57, 0xFFFF5F57, u"error"},
+    {S::FaceFailed, u"Face AI Failed", u"Done", 0xFFFFBD2E, 0xFF00FF87, u"warning"},
+    {S::Cancelled, u"Cancelled", u"Cancelled", 0xFF6B7280, 0xFF4B5563, u"cancel"},
 };
 
-const Style *find(const QString &status)
+const Style *find(UploadStatus status)
 {
     for (const auto &style : kStyles) {
-        if (status == QStringView(style.status))
+        if (status == style.status)
             return &style;
     }
     return nullptr;
@@ -44,52 +44,41 @@ const Style *find(const QString &status)
 
 } // namespace
 
-QString UploadStatusStyle::stepLabel(const QString &status)
+QString UploadStatusStyle::stepLabel(UploadStatus status)
 {
     const Style *style = find(status);
-    return style ? QString::fromUtf16(style->stepLabel) : status;
+    return style ? QString::fromUtf16(style->stepLabel) : status.text();
 }
 
-QString UploadStatusStyle::panelLabel(const QString &status)
+QString UploadStatusStyle::panelLabel(UploadStatus status)
 {
     const Style *style = find(status);
-    return style ? QString::fromUtf16(style->panelLabel) : status;
+    return style ? QString::fromUtf16(style->panelLabel) : status.text();
 }
 
-QColor UploadStatusStyle::statusColor(const QString &status)
+QColor UploadStatusStyle::statusColor(UploadStatus status)
 {
     const Style *style = find(status);
     return QColor::fromRgba(style ? style->color : kGrey);
 }
 
-QColor UploadStatusStyle::statusBgColor(const QString &status)
+QColor UploadStatusStyle::statusBgColor(UploadStatus status)
 {
     QColor color = statusColor(status);
     color.setAlphaF(0.10F);
     return color;
 }
 
-QColor UploadStatusStyle::panelColor(const QString &status)
+QColor UploadStatusStyle::panelColor(UploadStatus status)
 {
     const Style *style = find(status);
     return QColor::fromRgba(style ? style->panelColor : kGrey);
 }
 
-QString UploadStatusStyle::statusIcon(const QString &status)
+QString UploadStatusStyle::statusIcon(UploadStatus status)
 {
     const Style *style = find(status);
     return style ? QString::fromUtf16(style->icon) : u"radio_button_unchecked"_s;
-}
-
-bool UploadStatusStyle::isUploading(const QString &status)
-{
-    return status == u"compressing"_s || status == u"uploading_thumb"_s ||
-           status == u"uploading_original"_s || status == u"saving_db"_s;
-}
-
-bool UploadStatusStyle::isInProgress(const QString &status)
-{
-    return isUploading(status) || status == u"processing"_s;
 }
 
 QString UploadStatusStyle::fileName(const QString &path)

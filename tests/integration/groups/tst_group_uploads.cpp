@@ -70,7 +70,7 @@ class TestGroupUploads : public QObject
         testing::awaitBlocking(engine.startUploads(groupId, {photo}, std::move(folderId)));
         QTRY_VERIFY_WITH_TIMEOUT(!engine.isUploading(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(engine.activeCount() == 0, 60000);
-        QCOMPARE(engine.getAllItems().last().status, u"completed"_s);
+        QCOMPARE(engine.getAllItems().last().status, UploadStatus::Completed);
     }
 
     /// Goa's page body, loaded.

@@ -28,7 +28,7 @@ QStringList uploadTargets(HomeController &controller)
 UploadItemModel uploadItem(const QString &groupId, const QString &status)
 {
     UploadItemModel::Options options;
-    options.status = status;
+    options.status = UploadStatus::fromText(status);
     return UploadItemModel(groupId + status, u"/photos/a.jpg"_s, groupId, std::nullopt, u"image"_s,
                            std::nullopt, options);
 }
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(uploadTargets(*controller), QStringList{kGoa}, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!engine.isUploading(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(engine.activeCount() == 0, 60000);
-        QCOMPARE(engine.getAllItems().first().status, u"completed"_s);
+        QCOMPARE(engine.getAllItems().first().status, UploadStatus::Completed);
         QVERIFY(uploadTargets(*controller).isEmpty());
         // Only the uploading card was told, once when marked and once when cleared.
         QCOMPARE(cardsChanged.count(), 2);

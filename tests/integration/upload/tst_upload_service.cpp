@@ -53,14 +53,14 @@ QStringList statuses(const UploadService &engine)
 {
     QStringList result;
     for (const auto &item : engine.getAllItems()) {
-        result.append(item.errorMessage && item.status == u"upload_failed"_s
-                          ? item.status + u": "_s + *item.errorMessage
-                          : item.status);
+        result.append(item.errorMessage && item.status == UploadStatus::UploadFailed
+                          ? item.status.text() + u": "_s + *item.errorMessage
+                          : item.status.text());
     }
     return result;
 }
 
-bool allIn(const UploadService &engine, const QStringList &wanted)
+bool allIn(const UploadService &engine, const QList<UploadStatus> &wanted)
 {
     const auto items = engine.getAllItems();
     return !items.isEmpty() && std::all_of(items.begin(), items.end(), [&](const auto &item) {
@@ -68,7 +68,8 @@ bool allIn(const UploadService &engine, const QStringList &wanted)
     });
 }
 
-const QStringList kEnded{u"completed"_s, u"duplicate"_s, u"upload_failed"_s, u"cancelled"_s};
+const QList<UploadStatus> kEnded{UploadStatus::Completed, UploadStatus::Duplicate,
+                                 UploadStatus::UploadFailed, UploadStatus::Cancelled};
 
 } // namespace
 
@@ -152,9 +153,9 @@ private Q_SLOTS:
         connect(&engine, &UploadService::statusStream, this, [&] {
             mostActive = std::max(mostActive, engine.activeCount());
             for (const auto &item : engine.getAllItems()) {
-                if (item.status != u"pending"_s && !startedAt.contains(item.id))
+                if (item.status != UploadStatus::Pending && !startedAt.contains(item.id))
                     startedAt.insert(item.id, clock.elapsed());
-                if (item.status == u"completed"_s && firstEnd < 0)
+                if (item.status == UploadStatus::Completed && firstEnd < 0)
                     firstEnd = clock.elapsed();
             }
         });
@@ -202,7 +203,7 @@ private Q_SLOTS:
         wait(engine.startUploads(m_group, photos(1)));
         QTRY_VERIFY_WITH_TIMEOUT(allIn(engine, kEnded), 60000);
         const auto item = engine.getAllItems().first();
-        QCOMPARE(item.status, u"upload_failed"_s);
+        QCOMPARE(item.status, UploadStatus::UploadFailed);
         QCOMPARE(item.errorMessage.value_or(QString()),
                  u"Server is temporarily unavailable. Please try again later."_s);
         QCOMPARE(item.autoRetryCount, UploadService::kMaxAutoRetries);
@@ -227,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(devserver::clearFaults());
         engine.retryItem(item.id);
         QTRY_VERIFY_WITH_TIMEOUT(allIn(engine, kEnded), 30000);
-        QVERIFY2(allIn(engine, {u"completed"_s}),
+        QVERIFY2(allIn(engine, {UploadStatus::Completed}),
                  qPrintable(engine.getAllItems().first().errorMessage.value_or(u"-"_s)));
         QCOMPARE(engine.getAllItems().first().retryCount, 1);
         QCOMPARE(engine.getAllItems().first().autoRetryCount, 0);
@@ -275,7 +276,7 @@ private Q_SLOTS:
         wait(engine.startUploads(m_group, photos(1)));
         QTRY_VERIFY_WITH_TIMEOUT(allIn(engine, kEnded), 30000);
         const auto item = engine.getAllItems().first();
-        QCOMPARE(item.status, u"upload_failed"_s);
+        QCOMPARE(item.status, UploadStatus::UploadFailed);
         QVERIFY(!item.errorMessage.value_or(QString()).isEmpty());
         if (!message.isEmpty())
             QCOMPARE(*item.errorMessage, message);
@@ -321,7 +322,8 @@ private Q_SLOTS:
         std::optional<UploadItemModel> during;
         connect(&engine, &UploadService::statusStream, this, [&] {
             const auto items = engine.getAllItems();
-            if (!during && !items.isEmpty() && items.first().status == u"uploading_original"_s) {
+            if (!during && !items.isEmpty() &&
+                items.first().status == UploadStatus::UploadingOriginal) {
                 during = items.first();
                 engine.cancelAll();
             }
@@ -330,7 +332,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(during.has_value(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(engine.activeCount(), 0, 15000);
         const auto item = engine.getAllItems().first();
-        QCOMPARE(item.status, u"cancelled"_s);
+        QCOMPARE(item.status, UploadStatus::Cancelled);
         QCOMPARE(item.progress, 0.0);
         QVERIFY(StorageService::getUploadQueue().isEmpty());
         QVERIFY(during->compressedPath && *during->compressedPath != png);
@@ -351,9 +353,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(allIn(engine, kEnded), 30000);
         auto items = engine.getAllItems();
         std::sort(items.begin(), items.end(),
-                  [](const auto &a, const auto &b) { return a.status < b.status; });
-        QCOMPARE(items[0].status, u"completed"_s);
-        QCOMPARE(items[1].status, u"duplicate"_s);
+                  [](const auto &a, const auto &b) { return a.status.value() < b.status.value(); });
+        QCOMPARE(items[0].status, UploadStatus::Completed);
+        QCOMPARE(items[1].status, UploadStatus::Duplicate);
         QVERIFY(items[0].photoId.has_value());
         QCOMPARE(items[1].photoId, items[0].photoId);
         QCOMPARE(photosByHash(m_group, {md5Of(path)}).value(md5Of(path)), 1);
@@ -394,9 +396,9 @@ private Q_SLOTS:
         for (int i = 0; i < paths.size(); ++i) {
             UploadItemModel item(u"stored-%1"_s.arg(i), paths[i], m_group, std::nullopt, u"image"_s,
                                  std::nullopt);
-            item.status = i == 0   ? u"uploading_original"_s
-                          : i == 1 ? u"upload_failed"_s
-                                   : u"pending"_s;
+            item.status = i == 0   ? UploadStatus::UploadingOriginal
+                          : i == 1 ? UploadStatus::UploadFailed
+                                   : UploadStatus::Pending;
             stored.append(item.toJson());
         }
         wait(StorageService::saveUploadQueue(stored));
@@ -433,7 +435,7 @@ private Q_SLOTS:
         auto &engine = makeEngine();
         connect(&engine, &UploadService::statusStream, this, [&] {
             for (const auto &item : engine.getAllItems()) {
-                if (item.status == u"uploading_thumb"_s)
+                if (item.status == UploadStatus::UploadingThumb)
                     m_network->setOnline(false);
             }
         });
@@ -444,7 +446,7 @@ private Q_SLOTS:
         QCOMPARE(engine.activeCount(), 0);
         QVERIFY(engine.isWaitingForNetwork());
         for (const auto &item : engine.getAllItems()) {
-            QCOMPARE(item.status, u"pending"_s);
+            QCOMPARE(item.status, UploadStatus::Pending);
             QVERIFY(item.waitingForNetwork);
             QCOMPARE(item.autoRetryCount, 0);
         }

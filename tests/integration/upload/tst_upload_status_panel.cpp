@@ -1,9 +1,12 @@
 // The floating status panel over real uploads to the local service: a finished batch reloads the
-// live dashboard exactly once, however many shells show a panel, and a failed upload keeps the
-// panel on "1 failed" until the user dismisses it.
+// live dashboard exactly once, however many shells show a panel, a failed upload keeps the
+// panel on "1 failed" until the user dismisses it, and the engine's history holds one record per
+// batch.
 #include "controllers/home_controller.h"
+#include "controllers/upload_status_controller.h"
 #include "controllers/upload_status_panel_controller.h"
 #include "services/storage_service.h"
+#include "services/upload_history.h"
 #include "services/upload_service.h"
 #include "upload_support.h"
 
@@ -144,6 +147,74 @@ private Q_SLOTS:
         QCOMPARE(panel.total(), 0);
         QCOMPARE(int(panel.summary()), int(UploadStatusPanelController::Summary::History));
         panel.onClose();
+    }
+
+    void theHistoryHoldsOneRecordPerBatch()
+    {
+        UploadService engine(nullptr);
+        // Two views show the history; only the engine writes it.
+        UploadStatusPanelController panel(engine);
+        panel.onInit();
+        UploadStatusController screen(engine);
+        screen.onInit();
+        const auto recorded = [this] {
+            QStringList lines;
+            for (const auto &record : UploadHistory::records()) {
+                lines << u"%1 %2: %3 done, %4 skipped, %5 failed of %6"_s
+                             .arg(record.groupId() == m_goa ? u"goa"_s : record.groupId(),
+                                  record.groupName())
+                             .arg(record.completedCount())
+                             .arg(record.duplicateCount())
+                             .arg(record.failedCount())
+                             .arg(record.totalCount());
+            }
+            return lines;
+        };
+
+        // The first batch: the service refuses one registration for good.
+        QVERIFY(devserver::fault({{u"path_prefix"_s, u"/functions/v1/photo-create"_s},
+                                  {u"status"_s, 403},
+                                  {u"body"_s, QJsonObject{{u"message"_s, u"Forbidden"_s}}},
+                                  {u"count"_s, 1}}));
+        testing::awaitBlocking(
+            engine.startUploads(m_goa, newPhotos(3), std::nullopt, upload_test::kGroupName));
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isFinished(), 60000);
+        QCOMPARE(panel.failed(), 1);
+        QCOMPARE(recorded(), QStringList{u"goa Goa Trip 2026: 2 done, 0 skipped, 1 failed of 3"_s});
+        QCOMPARE(panel.history()->rowCount(), 1);
+        QCOMPARE(screen.history()->rowCount(), 1);
+
+        // The user retries it and it goes through: the batch's one record says so.
+        panel.retryAll();
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isFinished() && panel.failed() == 0, 60000);
+        QCOMPARE(recorded(), QStringList{u"goa Goa Trip 2026: 3 done, 0 skipped, 0 failed of 3"_s});
+
+        // A second batch while the first is still listed. Object storage fails once on the
+        // way; the automatic retry gets the photo through.
+        QVERIFY(devserver::fault({{u"method"_s, u"PUT"_s},
+                                  {u"path_prefix"_s, u"/s3/"_s},
+                                  {u"status"_s, 503},
+                                  {u"body"_s, QJsonObject{{u"message"_s, u"injected"_s}}},
+                                  {u"count"_s, 1}}));
+        testing::awaitBlocking(
+            engine.startUploads(m_goa, newPhotos(2), std::nullopt, upload_test::kGroupName));
+        QCOMPARE(engine.itemCount(), 5);
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isFinished(), 60000);
+        QCOMPARE(devserver::pendingFaults(), 0);
+        QCOMPARE(panel.completed(), 5);
+        QCOMPARE(recorded(),
+                 (QStringList{u"goa Goa Trip 2026: 3 done, 0 skipped, 0 failed of 3"_s,
+                              u"goa Goa Trip 2026: 2 done, 0 skipped, 0 failed of 2"_s}));
+        QCOMPARE(panel.history()->rowCount(), 2);
+        QCOMPARE(screen.history()->rowCount(), 2);
+
+        // The batches' dismissal and further events record nothing more.
+        Q_EMIT engine.statusStream();
+        QTRY_COMPARE_WITH_TIMEOUT(engine.itemCount(), 0,
+                                  UploadStatusPanelController::kAutoDismissMs + 3000);
+        QCOMPARE(UploadHistory::records().size(), 2);
+        panel.onClose();
+        screen.onClose();
     }
 };
 

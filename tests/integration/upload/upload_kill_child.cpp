@@ -23,10 +23,8 @@ void say(const char *word)
 bool allEnded(const UploadService &engine)
 {
     const auto items = engine.getAllItems();
-    return std::all_of(items.begin(), items.end(), [](const auto &item) {
-        return item.status == u"completed"_s || item.status == u"duplicate"_s ||
-               item.status == u"upload_failed"_s || item.status == u"cancelled"_s;
-    });
+    return std::all_of(items.begin(), items.end(),
+                       [](const auto &item) { return item.status.isTerminal(); });
 }
 
 } // namespace

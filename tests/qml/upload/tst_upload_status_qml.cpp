@@ -1,5 +1,4 @@
 #include "await_blocking.h"
-#include "models/upload_history_list_model.h"
 #include "models/upload_history_model.h"
 #include "models/upload_item_model.h"
 #include "quick_test_setup.h"
@@ -38,7 +37,7 @@ public:
                                      ? std::optional(QStringLiteral("Upload failed"))
                                      : std::nullopt,
                  .groupName = QStringLiteral("Goa Trip 2026"),
-                 .status = status});
+                 .status = UploadStatus::fromText(status)});
             items.append(item.toJson());
         }
         testing::awaitBlocking(StorageService::saveUploadQueue(items));
@@ -55,7 +54,7 @@ public:
     /// Stores one finished batch of `completed` photos for the group named `groupName`.
     Q_INVOKABLE void addHistory(const QString &groupName, int completed)
     {
-        testing::awaitBlocking(UploadHistoryListModel::append(
+        testing::awaitBlocking(UploadService::instance().history().append(
             {UploadHistoryModel(QStringLiteral("g-") + groupName, groupName, completed, 0, 0,
                                 completed, QDateTime::currentDateTime())}));
     }

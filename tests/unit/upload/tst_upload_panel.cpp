@@ -24,7 +24,7 @@ UploadBucket bucket(UploadBucketKind kind, const QString &name, int photos)
     return made;
 }
 
-UploadItemModel item(const QString &group, const QString &status)
+UploadItemModel item(const QString &group, UploadStatus status)
 {
     UploadItemModel made(u"id"_s, u"/p/a.jpg"_s, group, std::nullopt, u"image"_s, std::nullopt);
     made.status = status;
@@ -75,17 +75,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("unfinished");
         QTest::newRow("no items") << QList<UploadItemModel>{} << false;
         QTest::newRow("another group's item runs")
-            << QList{item(u"other"_s, u"uploading_original"_s)} << false;
-        QTest::newRow("all ended")
-            << QList{item(u"g"_s, u"completed"_s), item(u"g"_s, u"upload_failed"_s),
-                     item(u"g"_s, u"duplicate"_s)}
-            << false;
+            << QList{item(u"other"_s, UploadStatus::UploadingOriginal)} << false;
+        QTest::newRow("all ended") << QList{item(u"g"_s, UploadStatus::Completed),
+                                            item(u"g"_s, UploadStatus::UploadFailed),
+                                            item(u"g"_s, UploadStatus::Duplicate)}
+                                   << false;
         // After "Cancel All" the panel must not stay shut for good.
-        QTest::newRow("cancelled") << QList{item(u"g"_s, u"cancelled"_s)} << false;
-        for (const QString &status : {u"pending"_s, u"compressing"_s, u"uploading_thumb"_s,
-                                      u"uploading_original"_s, u"saving_db"_s}) {
-            QTest::addRow("one %s among ended ones", qPrintable(status))
-                << QList{item(u"g"_s, u"completed"_s), item(u"g"_s, status)} << true;
+        QTest::newRow("cancelled") << QList{item(u"g"_s, UploadStatus::Cancelled)} << false;
+        for (const UploadStatus &status : QList<UploadStatus>{
+                 UploadStatus::Pending, UploadStatus::Compressing, UploadStatus::UploadingThumb,
+                 UploadStatus::UploadingOriginal, UploadStatus::SavingDb, UploadStatus::Processing,
+                 UploadStatus::FaceFailed, UploadStatus::fromText(u"paused"_s)}) {
+            QTest::addRow("one %s among ended ones", qPrintable(status.text()))
+                << QList{item(u"g"_s, UploadStatus::Completed), item(u"g"_s, status)} << true;
         }
     }
     void closingWaitsForThisGroupsUnfinishedItems()

@@ -1,13 +1,24 @@
 // Upload queue records, quality tiers and compression profiles: JSON forms, defaults and the
-// credit arithmetic of the confirmation dialogs.
+// credit arithmetic of the confirmation dialogs; the upload states with their stored texts, a
+// queue stored by an earlier run, and the tally of a list of items.
 #include "config/compression_profiles.h"
 #include "models/upload_bucket_model.h"
 #include "models/upload_history_model.h"
 #include "models/upload_item_model.h"
 #include "models/upload_quality_model.h"
+#include "models/upload_status.h"
+#include "models/upload_tally.h"
 #include "services/native_image_compressor.h"
+#include "services/network_reachability.h"
+#include "services/storage_service.h"
+#include "services/upload_service.h"
 
+#include "await_blocking.h"
+
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,7 +30,49 @@ QJsonObject parse(const char *json)
     return QJsonDocument::fromJson(json).object();
 }
 
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(LUMIVAST_TEST_DATA_DIR "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// One item per status, oldest first, in group "g".
+QList<UploadItemModel> itemsWith(const QList<UploadStatus> &statuses,
+                                 const QStringList &groups = {})
+{
+    QList<UploadItemModel> items;
+    const QDateTime created = QDateTime::currentDateTime();
+    for (qsizetype i = 0; i < statuses.size(); ++i) {
+        items.append(UploadItemModel(
+            u"i%1"_s.arg(i), u"/p/%1.jpg"_s.arg(i), groups.value(i, u"g"_s), std::nullopt,
+            u"image"_s, std::nullopt, {.createdAt = created.addSecs(i), .status = statuses.at(i)}));
+    }
+    return items;
+}
+
 } // namespace
+
+// What QCOMPARE prints when a tally or a state differs.
+char *toString(const UploadTally &tally)
+{
+    return QTest::toString(
+        u"total %1, pending %2, uploading %3, processing %4, completed %5, duplicates %6, "
+        "failed %7, face failed %8, cancelled %9, active group '%10'"_s.arg(tally.total)
+            .arg(tally.pending)
+            .arg(tally.uploading)
+            .arg(tally.processing)
+            .arg(tally.completed)
+            .arg(tally.duplicates)
+            .arg(tally.failed)
+            .arg(tally.faceFailed)
+            .arg(tally.cancelled)
+            .arg(tally.activeGroupId));
+}
+
+char *toString(const UploadStatus &status)
+{
+    return QTest::toString(status.text());
+}
 
 class TestUploadRecords : public QObject
 {
@@ -45,7 +98,7 @@ private Q_SLOTS:
         item.groupName = u"Wedding"_s;
         item.folderId = u"f1"_s;
         item.compressedPath = u"/tmp/compressed_x.jpg"_s;
-        item.status = u"upload_failed"_s;
+        item.status = UploadStatus::UploadFailed;
         item.errorMessage = u"No connection"_s;
         item.retryCount = 2;
         const UploadItemModel back = UploadItemModel::fromJson(item.toJson());
@@ -62,7 +115,7 @@ private Q_SLOTS:
             parse(R"({"id": "a", "localPath": "p", "groupId": "g", "createdAt": "yesterday"})"));
         QCOMPARE(item.mediaType, u"image"_s);
         QVERIFY(item.isImage());
-        QCOMPARE(item.status, u"pending"_s);
+        QCOMPARE(item.status, UploadStatus::Pending);
         QCOMPARE(item.retryCount, 0);
         QVERIFY(item.createdAt >= before && item.createdAt <= QDateTime::currentDateTime());
         QVERIFY(!item.groupName && !item.folderId && !item.errorMessage && !item.compressedPath);
@@ -86,6 +139,187 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                                  (void)UploadItemModel::fromJson(parse(json.constData())));
+    }
+
+    // Every state against its stored text and the questions the engine and the views ask.
+    void statusTable_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        // uploading, in flight, terminal, in the group, outcome, stored
+        QTest::addColumn<QList<bool>>("answers");
+        using S = UploadStatus;
+        using A = QList<bool>;
+        QTest::newRow("pending") << u"pending"_s << int(S::Pending)
+                                 << A{false, false, false, false, false, true};
+        QTest::newRow("compressing")
+            << u"compressing"_s << int(S::Compressing) << A{true, true, false, false, false, true};
+        QTest::newRow("thumbnail") << u"uploading_thumb"_s << int(S::UploadingThumb)
+                                   << A{true, true, false, false, false, true};
+        QTest::newRow("original") << u"uploading_original"_s << int(S::UploadingOriginal)
+                                  << A{true, true, false, false, false, true};
+        QTest::newRow("saving") << u"saving_db"_s << int(S::SavingDb)
+                                << A{true, true, false, false, false, true};
+        QTest::newRow("processing")
+            << u"processing"_s << int(S::Processing) << A{false, true, false, false, false, true};
+        QTest::newRow("completed")
+            << u"completed"_s << int(S::Completed) << A{false, false, true, true, true, false};
+        QTest::newRow("duplicate")
+            << u"duplicate"_s << int(S::Duplicate) << A{false, false, true, true, true, false};
+        QTest::newRow("failed") << u"upload_failed"_s << int(S::UploadFailed)
+                                << A{false, false, true, false, true, true};
+        QTest::newRow("face failed")
+            << u"face_failed"_s << int(S::FaceFailed) << A{false, false, false, false, false, true};
+        QTest::newRow("cancelled")
+            << u"cancelled"_s << int(S::Cancelled) << A{false, false, true, false, false, false};
+        // A newer build's state: kept as it was, waiting for nothing, never counted as ended.
+        QTest::newRow("unknown") << u"paused"_s << int(S::Unknown)
+                                 << A{false, false, false, false, false, true};
+        QTest::newRow("case matters")
+            << u"Completed"_s << int(S::Unknown) << A{false, false, false, false, false, true};
+        QTest::newRow("empty") << QString() << int(S::Unknown)
+                               << A{false, false, false, false, false, true};
+    }
+    void statusTable()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        QFETCH(QList<bool>, answers);
+        const UploadStatus status = UploadStatus::fromText(text);
+        QCOMPARE(int(status.value()), value);
+        QCOMPARE(status.text(), text);
+        QCOMPARE(status.isUploading(), answers.at(0));
+        QCOMPARE(status.isInFlight(), answers.at(1));
+        QCOMPARE(status.isTerminal(), answers.at(2));
+        QCOMPARE(status.isInGroup(), answers.at(3));
+        QCOMPARE(status.hasOutcome(), answers.at(4));
+        QCOMPARE(status.isStored(), answers.at(5));
+        if (status.value() != UploadStatus::Unknown) {
+            QCOMPARE(UploadStatus(status.value()).text(), text);
+            QCOMPARE(status, UploadStatus(status.value()));
+        }
+        // The text goes through an item's JSON unchanged.
+        UploadItemModel item(u"a"_s, u"/p.jpg"_s, u"g"_s, std::nullopt, u"image"_s, std::nullopt,
+                             {.status = status});
+        QCOMPARE(item.toJson().value(u"status"_s).toString(), text);
+        QCOMPARE(UploadItemModel::fromJson(item.toJson()).status, status);
+    }
+
+    void unknownStatesDifferByText()
+    {
+        QCOMPARE(UploadStatus::fromText(u"paused"_s), UploadStatus::fromText(u"paused"_s));
+        QVERIFY(UploadStatus::fromText(u"paused"_s) != UploadStatus::fromText(u"held"_s));
+        QVERIFY(UploadStatus::fromText(u"paused"_s) != UploadStatus::Pending);
+        QCOMPARE(UploadStatus::fromText(u"paused"_s).value(), UploadStatus::Unknown);
+    }
+
+    // A queue as earlier runs stored it loads item for item and is written back as it was read.
+    void queueStoredByAnEarlierRunLoads()
+    {
+        const QByteArray stored = fixture(u"upload_queue_stored.json"_s);
+        const QJsonArray array = QJsonDocument::fromJson(stored).array();
+        QCOMPARE(array.size(), 6);
+        for (const QJsonValue &value : array) {
+            const QJsonObject json = value.toObject();
+            QCOMPARE(UploadItemModel::fromJson(json).toJson(), json);
+        }
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        StorageService::init(dir.path());
+        testing::awaitBlocking(
+            StorageService::setString(StorageService::kUploadQueue, QString::fromUtf8(stored)));
+        UploadService engine(nullptr);
+        QVERIFY(engine.loadFromStorage());
+        QStringList loaded;
+        for (const auto &item : engine.getAllItems())
+            loaded << item.id + u'=' + item.status.text();
+        // Items stored while in flight come back waiting; the rest as they were.
+        QCOMPARE(loaded, (QStringList{u"q-pending=pending"_s, u"q-failed=upload_failed"_s,
+                                      u"q-sending=pending"_s, u"q-processing=pending"_s,
+                                      u"q-face=face_failed"_s, u"q-newer=paused"_s}));
+        const UploadItemModel failed = engine.getAllItems().at(1);
+        QCOMPARE(failed.status, UploadStatus::UploadFailed);
+        QCOMPARE(failed.errorMessage, std::optional(u"No internet connection"_s));
+        QCOMPARE(failed.retryCount, 2);
+        QCOMPARE(failed.folderId, std::optional(u"f1"_s));
+        QVERIFY(!engine.isUploading());
+        // Nothing of it has ended, so nothing was recorded in the history.
+        QCOMPARE(UploadHistory::records().size(), 0);
+    }
+
+    void tally_data()
+    {
+        QTest::addColumn<QList<UploadStatus>>("statuses");
+        QTest::addColumn<UploadTally>("expected");
+        using S = UploadStatus;
+        QTest::newRow("nothing") << QList<S>{} << UploadTally{};
+        QTest::newRow("every state once")
+            << QList<S>{S::Pending,           S::Compressing, S::UploadingThumb,
+                        S::UploadingOriginal, S::SavingDb,    S::Processing,
+                        S::Completed,         S::Duplicate,   S::UploadFailed,
+                        S::FaceFailed,        S::Cancelled,   UploadStatus::fromText(u"paused"_s)}
+            << UploadTally{.total = 12,
+                           .pending = 1,
+                           .uploading = 4,
+                           .processing = 1,
+                           .completed = 1,
+                           .duplicates = 1,
+                           .failed = 1,
+                           .faceFailed = 1,
+                           .cancelled = 1,
+                           .activeGroupId = u"g"_s};
+        QTest::newRow("ended, some skipped or cancelled")
+            << QList<S>{S::Completed, S::Duplicate, S::Cancelled, S::Completed}
+            << UploadTally{.total = 4,
+                           .completed = 2,
+                           .duplicates = 1,
+                           .cancelled = 1,
+                           .activeGroupId = QString()};
+        QTest::newRow("ended with a failure")
+            << QList<S>{S::Completed, S::UploadFailed}
+            << UploadTally{.total = 2, .completed = 1, .failed = 1, .activeGroupId = QString()};
+    }
+    void tally()
+    {
+        QFETCH(QList<UploadStatus>, statuses);
+        QFETCH(UploadTally, expected);
+        QCOMPARE(UploadTally::of(itemsWith(statuses)), expected);
+    }
+
+    void tallyQuestions()
+    {
+        using S = UploadStatus;
+        const UploadTally none = UploadTally::of({});
+        QVERIFY(!none.finished());
+        QCOMPARE(none.progress(), 0.0);
+
+        // 10 items: 4 completed, 1 duplicate, 5 on their way.
+        QList<S> statuses(4, S::Completed);
+        statuses << S::Duplicate << S::Pending << S::Pending << S::Compressing << S::SavingDb
+                 << S::Processing;
+        const UploadTally mid = UploadTally::of(itemsWith(statuses));
+        QCOMPARE(mid.done(), 5);
+        QCOMPARE(mid.remaining(), 5);
+        QCOMPARE(mid.inFlight(), 3);
+        QCOMPARE(mid.progress(), 0.5);
+        QVERIFY(!mid.finished());
+
+        // Ended means completed, duplicate, failed or cancelled; a processing failure is not
+        // among them.
+        QVERIFY(
+            UploadTally::of(itemsWith({S::Completed, S::UploadFailed, S::Cancelled})).finished());
+        const UploadTally face = UploadTally::of(itemsWith({S::Completed, S::FaceFailed}));
+        QVERIFY(!face.finished());
+        QCOMPARE(face.failures(), 1);
+
+        // The dashboard's card: the group of the oldest item that has not ended.
+        const UploadTally groups =
+            UploadTally::of(itemsWith({S::Completed, S::Cancelled, S::Pending, S::Compressing},
+                                      {u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
+        QCOMPARE(groups.activeGroupId, u"c"_s);
+        QCOMPARE(UploadTally::of(itemsWith({S::Completed, S::UploadFailed})).activeGroupId,
+                 QString());
     }
 
     void historyDefaultsAndRoundTrip()

@@ -5,6 +5,7 @@
 #include "controllers/upload_status_panel_controller.h"
 #include "services/network_reachability.h"
 #include "services/storage_service.h"
+#include "services/upload_history.h"
 #include "services/upload_service.h"
 #include "utils/upload_status_style.h"
 
@@ -37,7 +38,7 @@ QList<QJsonObject> storedItems(const Counts &counts, const QString &group = u"g1
                  .errorMessage = status == u"upload_failed"_s ? std::optional(u"Upload failed"_s)
                                                               : std::nullopt,
                  .groupName = u"Goa Trip 2026"_s,
-                 .status = status});
+                 .status = UploadStatus::fromText(status)});
             items.append(item.toJson());
         }
     }
@@ -93,7 +94,7 @@ private Q_SLOTS:
 
     void statusTable_data()
     {
-        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("text"); // as stored
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QRgb>("color");
@@ -121,11 +122,12 @@ private Q_SLOTS:
     }
     void statusTable()
     {
-        QFETCH(QString, status);
+        QFETCH(QString, text);
         QFETCH(QString, step);
         QFETCH(QString, panel);
         QFETCH(QRgb, color);
         QFETCH(QRgb, panelColor);
+        const UploadStatus status = UploadStatus::fromText(text);
         QCOMPARE(UploadStatusController::stepLabel(status), step);
         QCOMPARE(UploadStatusStyle::panelLabel(status), panel);
         QCOMPARE(UploadStatusController::statusColor(status).rgba(), color);
@@ -240,7 +242,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(!engine.isUploading());
         for (const auto &item : engine.getAllItems())
-            QCOMPARE(item.status, u"pending"_s);
+            QCOMPARE(item.status, UploadStatus::Pending);
 
         panel.continueUploads();
         QVERIFY(engine.isUploading());
@@ -285,6 +287,40 @@ private Q_SLOTS:
         panel.clearHistory();
         QVERIFY(!panel.isVisible());
         QCOMPARE(StorageService::getUploadHistory().size(), 0);
+    }
+
+    // The engine records a batch when it ends; a batch that ends later records only itself,
+    // even while the earlier one, with its failure, is still listed.
+    void eachBatchIsRecordedOnce()
+    {
+        auto &engine = engineWith(storedItems({{u"completed"_s, 2}, {u"upload_failed"_s, 1}}));
+        UploadStatusPanelController panel(engine);
+        panel.onInit();
+        const auto subtitles = [&panel] {
+            QStringList lines;
+            for (int row = 0; row < panel.history()->rowCount(); ++row)
+                lines << panel.history()
+                             ->index(row)
+                             .data(UploadHistoryListModel::SubtitleRole)
+                             .toString();
+            return lines;
+        };
+        QCOMPARE(subtitles(), QStringList{u"2 uploaded · 1 failed"_s});
+
+        // The file is gone: the second batch ends failed too.
+        wait(engine.startUploads(u"g1"_s, {m_dir.filePath(u"gone.jpg"_s)}, std::nullopt,
+                                 u"Goa Trip 2026"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(panel.failed(), 2, 20000);
+        QVERIFY(panel.isFinished());
+        QCOMPARE(UploadHistory::records().size(), 2);
+        QCOMPARE(subtitles().count(u"2 uploaded · 1 failed"_s), 1);
+        QCOMPARE(subtitles().count(u"1 failed"_s), 1);
+
+        // Retrying both ends them failed again: each batch keeps its one record.
+        panel.retryAll();
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isFinished(), 20000);
+        QCOMPARE(UploadHistory::records().size(), 2);
+        panel.onClose();
     }
 
     void failuresStayUntilDismissed()
@@ -337,15 +373,15 @@ private Q_SLOTS:
         QCOMPARE(screen.uploadingCount(), 0);
         QStringList order;
         for (const auto &item : screen.gridItems()->items())
-            order << item.status + u'@' + item.id.section(u'-', -1);
+            order << item.status.text() + u'@' + item.id.section(u'-', -1);
         // Failed first, then waiting (oldest first), then the rest; ended ones are left out.
         QCOMPARE(order, (QStringList{u"upload_failed@3"_s, u"pending@0"_s, u"pending@6"_s,
                                      u"cancelled@4"_s}));
         QCOMPARE(screen.gridEmptyText(), u"No pending or failed uploads"_s);
-        QVERIFY(UploadStatusController::statusGroup(u"saving_db"_s) <
-                UploadStatusController::statusGroup(u"face_failed"_s));
-        QVERIFY(UploadStatusController::statusGroup(u"face_failed"_s) <
-                UploadStatusController::statusGroup(u"processing"_s));
+        QVERIFY(UploadStatusController::statusGroup(UploadStatus::SavingDb) <
+                UploadStatusController::statusGroup(UploadStatus::FaceFailed));
+        QVERIFY(UploadStatusController::statusGroup(UploadStatus::FaceFailed) <
+                UploadStatusController::statusGroup(UploadStatus::Processing));
 
         screen.clearUploadFailures();
         QCOMPARE(screen.uploadFailedCount(), 0);
