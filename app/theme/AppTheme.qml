@@ -36,6 +36,8 @@ QtObject {
     readonly property real tintStrong: 0.5
     readonly property color primaryWash: tint(primary, tintSubtle)
     readonly property color primarySoft: tint(primary, tintSoft)
+    /// The selected entry of a navigation list.
+    readonly property color navigationSelected: Qt.rgba(0, 1, 0.53, 0.1)
     readonly property color secondarySoft: tint(secondary, tintSoft)
     readonly property color errorSoft: tint(error, tintSoft)
     readonly property color errorBorder: tint(error, tintBorder)

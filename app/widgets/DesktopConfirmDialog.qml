@@ -45,6 +45,7 @@ ModalDialog {
     decoration: tile
     initialFocus: cancelButton
     maximumWidth: 400
+    exitDuration: 250
     accessibleDescription: dialog.message
 
     onAboutToShow: dialog.answered = false

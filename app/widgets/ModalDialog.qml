@@ -18,8 +18,7 @@ AppPopup {
     enum Entrance {
         Scale,
         Rise,
-        Fade,
-        None
+        Fade
     }
 
     property string title
@@ -42,6 +41,8 @@ AppPopup {
     property int placement: ModalDialog.Card
     property int entrance: dialog.placement === ModalDialog.Sheet ? ModalDialog.Rise : ModalDialog.Scale
     property int entranceDuration: 250
+    /// A fade on closing; none by default, so the answer comes as the dialog goes.
+    property int exitDuration: 0
     property real maximumWidth: 420
     property color barrierColor: AppTheme.barrier
     property color borderColor: AppTheme.outline
@@ -76,7 +77,7 @@ AppPopup {
     height: dialog.placement === ModalDialog.FullScreen && dialog.parent ? dialog.parent.height : dialog.implicitHeight
     padding: dialog.placement === ModalDialog.FullScreen ? 0 : AppSpacing.lg
     spacing: AppSpacing.md
-    topPadding: dialog.showHeader ? dialog.verticalPadding + header.height + dialog.spacing : dialog.verticalPadding
+    topPadding: dialog.showHeader ? dialog.padding + header.height + dialog.spacing : dialog.padding
     closePolicy: dialog.dismissable ? (Popup.CloseOnEscape | Popup.CloseOnPressOutside) : Popup.NoAutoClose
     accessibleName: dialog.title
 
@@ -100,9 +101,9 @@ AppPopup {
         ParallelAnimation {
             NumberAnimation {
                 property: "opacity"
-                from: dialog.entrance === ModalDialog.None ? 1 : 0
+                from: 0
                 to: 1
-                duration: dialog.entrance === ModalDialog.None ? 0 : dialog.entranceDuration
+                duration: dialog.entranceDuration
                 easing.type: Easing.OutCubic
             }
             NumberAnimation {
@@ -121,12 +122,14 @@ AppPopup {
             }
         }
     }
-    exit: Transition {
+    exit: dialog.exitDuration > 0 ? dialog.fadeOut : null
+
+    readonly property Transition fadeOut: Transition {
         NumberAnimation {
             property: "opacity"
             from: 1
             to: 0
-            duration: dialog.entrance === ModalDialog.None ? 0 : 200
+            duration: dialog.exitDuration
             easing.type: Easing.InCubic
         }
     }
@@ -148,14 +151,14 @@ AppPopup {
         }
     }
 
-    // The header lives in the frame beside the content rather than in it: each dialog keeps its
-    // own contentItem (its parts are found there), and the frame is the one other item a Popup
-    // lets a piece fill. It comes before the content in the Tab order, as it is read.
+    // The header sits beside the content, not in it, so each dialog keeps its own contentItem
+    // (its parts are found there). It is a child of the popup's own item, where presses reach
+    // it; the frame (background) is stacked below that item, which takes every press first.
     readonly property Item headerItem: Column {
         id: header
-        parent: dialog.background
+        parent: dialog.contentItem ? dialog.contentItem.parent : null
         x: dialog.leftPadding
-        y: dialog.verticalPadding
+        y: dialog.padding
         width: dialog.width - dialog.leftPadding - dialog.rightPadding
         visible: dialog.showHeader
         spacing: AppSpacing.md

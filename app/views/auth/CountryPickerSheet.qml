@@ -24,7 +24,6 @@ ModalDialog {
     placement: ModalDialog.Sheet
     height: parent ? parent.height * sheet.heightFraction : 0
     padding: 0
-    verticalPadding: AppSpacing.sm
     bottomPadding: AppSpacing.md
     initialFocus: search
     barrierColor: AppTheme.scrim
@@ -39,10 +38,11 @@ ModalDialog {
 
         Item {
             width: sheet.width
-            height: 24
+            height: AppSpacing.sm + 24
 
             Rectangle {
-                anchors.centerIn: parent
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: AppSpacing.sm + 10
                 width: 40
                 height: 4
                 radius: 2

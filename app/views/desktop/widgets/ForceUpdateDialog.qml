@@ -26,6 +26,7 @@ ModalDialog {
     dismissable: !dialog.isForced
     initialFocus: updateNowButton
     entranceDuration: 400
+    exitDuration: 200
     barrierColor: AppTheme.scrim
     barrierName: "ForceUpdate"
     borderColor: AppTheme.outlinedBorder

@@ -25,7 +25,7 @@ Pressable {
         objectName: "fill"
         anchors.fill: parent
         radius: AppRadius.md
-        color: item.selected ? AppTheme.primarySoft : item.hovered ? AppTheme.surfaceRaised : "transparent"
+        color: item.selected ? AppTheme.navigationSelected : item.hovered ? AppTheme.surfaceRaised : "transparent"
 
         Behavior on color {
             ColorAnimation {
