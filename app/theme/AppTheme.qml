@@ -26,9 +26,42 @@ QtObject {
     readonly property color gradientStart: "#00FF87"
     readonly property color gradientEnd: "#00D4FF"
 
+    // Washes: a colour laid thinly over the dark surfaces, by strength. `tint` makes one of any
+    // colour (an accent given at run time); the named ones below are the common cases.
+    readonly property real tintFaint: 0.06
+    readonly property real tintSubtle: 0.08
+    readonly property real tintSoft: 0.12
+    readonly property real tintMedium: 0.16
+    readonly property real tintBorder: 0.3
+    readonly property real tintStrong: 0.5
+    readonly property color primaryWash: tint(primary, tintSubtle)
+    readonly property color primarySoft: tint(primary, tintSoft)
+    /// The selected entry of a navigation list.
+    readonly property color navigationSelected: Qt.rgba(0, 1, 0.53, 0.1)
+    readonly property color secondarySoft: tint(secondary, tintSoft)
+    readonly property color errorSoft: tint(error, tintSoft)
+    readonly property color errorBorder: tint(error, tintBorder)
+    // White washes: hover on dark rows, tracks.
+    readonly property color wash: Qt.rgba(1, 1, 1, 0.05)
+    readonly property color washStrong: Qt.rgba(1, 1, 1, 0.08)
+    // Black scrims over pictures: badges, bars, shading.
+    readonly property color scrimLight: Qt.rgba(0, 0, 0, 0.55)
+    readonly property color scrim: Qt.rgba(0, 0, 0, 0.6)
+    readonly property color scrimStrong: Qt.rgba(0, 0, 0, 0.7)
+    // Behind modal dialogs.
+    readonly property color barrier: Qt.rgba(0x08 / 255, 0x08 / 255, 0x08 / 255, 0.85)
+    readonly property color barrierStrong: Qt.rgba(0x08 / 255, 0x08 / 255, 0x08 / 255, 0.9)
+    readonly property color barrierLight: Qt.rgba(0x08 / 255, 0x08 / 255, 0x08 / 255, 0.6)
+
     readonly property zideColors zide: ThemeAssets.zide
 
-    // Type.
+    /// `base` at `strength` opacity.
+    function tint(base, strength) {
+        return Qt.rgba(base.r, base.g, base.b, strength);
+    }
+
+    // Type. The body face is also the application's default font (ThemeAssets sets it), so fields
+    // and controls draw in it without naming it; text goes through AppText, whose role picks a size.
     readonly property string fontFamily: ThemeAssets.bodyFamily
     readonly property string displayFamily: ThemeAssets.displayFamily
     readonly property string iconFamily: ThemeAssets.iconFamily
@@ -42,6 +75,8 @@ QtObject {
     readonly property real appBarTitleSpacing: 1.5
     readonly property int fontDialogTitle: 24
     readonly property real dialogTitleSpacing: 1
+    /// Sizes by AppText.Role, in the enum's order.
+    readonly property var fontSizes: [fontCaption, fontBodySmall, fontBody, fontTitle, fontHeadline, fontDialogTitle]
 
     // Component defaults.
     readonly property int buttonHeight: 48

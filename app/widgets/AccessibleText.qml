@@ -3,7 +3,7 @@ import Lumivast
 
 // Text that a screen reader reads too. A plain Text is invisible to assistive technology, so
 // whatever a sighted user reads (titles, names, counts, messages) uses this instead.
-Text {
+AppText {
     id: label
 
     Accessible.role: Accessible.StaticText

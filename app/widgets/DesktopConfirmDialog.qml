@@ -6,17 +6,15 @@ import Lumivast
 // button. It answers exactly once per opening: true for the confirm button, false for "Cancel",
 // the barrier or Escape. `ask(callback)` opens it and hands the answer to the callback. The
 // keyboard starts on "Cancel", the answer that changes nothing.
-AppPopup {
+ModalDialog {
     id: dialog
 
     property string icon: "warning"
-    property string title
     property string message
     property string confirmLabel: "Confirm"
     property string cancelLabel: "Cancel"
     property var confirmAction: null
     property var cancelAction: null
-    property color barrierColor: Qt.rgba(0x08 / 255, 0x08 / 255, 0x08 / 255, 0.85)
 
     property var pendingCallback: null
     property bool answered: false
@@ -44,71 +42,25 @@ AppPopup {
             callback(confirmed)
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(400, (parent ? parent.width : 400) - 2 * AppSpacing.lg)
-    modal: true
-    focus: true
-    padding: AppSpacing.lg
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    accessibleName: dialog.title
+    decoration: tile
+    initialFocus: cancelButton
+    maximumWidth: 400
+    exitDuration: 250
     accessibleDescription: dialog.message
 
-    onAboutToShow: {
-        dialog.answered = false
-        cancelButton.focus = true
-    }
+    onAboutToShow: dialog.answered = false
     onClosed: dialog.finish(false)
 
-    Overlay.modal: Rectangle {
-        color: dialog.barrierColor
-    }
-
-    enter: Transition {
-        ParallelAnimation {
-            NumberAnimation {
-                property: "opacity"
-                from: 0
-                to: 1
-                duration: 250
-                easing.type: Easing.OutCubic
-            }
-            NumberAnimation {
-                property: "scale"
-                from: 0.95
-                to: 1
-                duration: 250
-                easing.type: Easing.OutCubic
-            }
-        }
-    }
-    exit: Transition {
-        NumberAnimation {
-            property: "opacity"
-            from: 1
-            to: 0
-            duration: 250
-            easing.type: Easing.InCubic
-        }
-    }
-
-    background: Rectangle {
-        color: AppTheme.surfaceRaised
-        radius: AppRadius.xl
-        border.width: 1
-        border.color: AppTheme.outline
-    }
-
-    contentItem: Column {
-        spacing: AppSpacing.md
+    Component {
+        id: tile
 
         Rectangle {
             width: 56
             height: 56
             radius: AppRadius.lg
-            color: Qt.rgba(1, 0.37, 0.34, 0.12)
+            color: AppTheme.errorSoft
             border.width: 1
-            border.color: Qt.rgba(1, 0.37, 0.34, 0.25)
+            border.color: AppTheme.errorBorder
 
             Icon {
                 anchors.centerIn: parent
@@ -117,24 +69,15 @@ AppPopup {
                 color: AppTheme.error
             }
         }
+    }
 
-        AccessibleText {
-            width: parent.width
-            text: dialog.title
-            color: AppTheme.textPrimary
-            font.family: AppTheme.displayFamily
-            font.weight: AppTheme.displayWeight
-            font.pixelSize: AppTheme.fontDialogTitle
-            font.letterSpacing: AppTheme.dialogTitleSpacing
-            elide: Text.ElideRight
-        }
+    contentItem: Column {
+        spacing: AppSpacing.md
 
         AccessibleText {
             width: parent.width
             text: dialog.message
             color: AppTheme.textSecondary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBody
             wrapMode: Text.WordWrap
             lineHeight: 1.3
         }
@@ -184,12 +127,10 @@ AppPopup {
             border.color: button.borderColor
         }
 
-        Text {
+        AppText {
             anchors.centerIn: parent
             text: button.text
             color: button.textColor
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBody
             font.weight: Font.DemiBold
         }
     }

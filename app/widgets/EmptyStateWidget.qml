@@ -48,7 +48,7 @@ Item {
             visible: root.title !== ""
             text: root.title
             elide: Text.ElideRight
-            font.family: AppTheme.displayFamily
+            display: true
             font.weight: AppTheme.displayWeight
             font.pixelSize: AppTheme.fontDialogTitle
             font.letterSpacing: AppTheme.dialogTitleSpacing
@@ -59,8 +59,6 @@ Item {
             visible: root.message !== ""
             text: root.message
             color: AppTheme.textMuted
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBody
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
         }

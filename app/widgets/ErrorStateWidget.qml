@@ -29,7 +29,7 @@ Item {
                 width: 72
                 height: 72
                 radius: 36
-                color: Qt.rgba(1, 0.37, 0.34, 0.12)
+                color: AppTheme.errorSoft
 
                 Icon {
                     anchors.centerIn: parent
@@ -44,8 +44,6 @@ Item {
             width: column.width
             text: root.message
             color: AppTheme.textSecondary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBody
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
         }

@@ -16,12 +16,11 @@ Row {
     Accessible.role: Accessible.Grouping
     Accessible.name: "Quality"
 
-    Text {
+    AppText {
         anchors.verticalCenter: parent.verticalCenter
         text: "Quality"
         color: AppTheme.textSecondary
-        font.family: AppTheme.fontFamily
-        font.pixelSize: AppTheme.fontBodySmall
+        role: AppText.BodySmall
     }
     Repeater {
         model: radios.choices

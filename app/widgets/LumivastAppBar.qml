@@ -42,7 +42,7 @@ Item {
         }
     }
 
-    Text {
+    AppText {
         anchors.left: back.right
         anchors.leftMargin: AppSpacing.md
         anchors.right: actionRow.left
@@ -50,7 +50,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: bar.title
         color: AppTheme.textPrimary
-        font.family: AppTheme.displayFamily
+        display: true
         font.pixelSize: AppTheme.fontAppBarTitle
         font.letterSpacing: AppTheme.appBarTitleSpacing
         font.weight: AppTheme.displayWeight

@@ -19,7 +19,7 @@ Rectangle {
         gradient: Gradient {
             GradientStop {
                 position: 0
-                color: Qt.rgba(0, 1, 0.53, 0.08)
+                color: AppTheme.primaryWash
             }
             GradientStop {
                 position: 0.5

@@ -15,7 +15,7 @@ Pressable {
     Rectangle {
         anchors.fill: parent
         radius: height / 2
-        color: root.pressed ? Qt.rgba(0, 1, 0.53, 0.12) : root.hovered ? Qt.rgba(0, 1, 0.53, 0.06) : "transparent"
+        color: root.pressed ? AppTheme.primarySoft : root.hovered ? AppTheme.tint(AppTheme.primary, AppTheme.tintFaint) : "transparent"
         border.width: AppTheme.outlinedBorderWidth
         border.color: AppTheme.outlinedBorder
     }
@@ -32,12 +32,10 @@ Pressable {
             size: 18
             color: AppTheme.primary
         }
-        Text {
+        AppText {
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             color: AppTheme.primary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.buttonFontSize
             font.weight: Font.DemiBold
         }
     }

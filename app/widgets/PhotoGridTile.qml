@@ -56,7 +56,7 @@ Pressable {
                     }
                     GradientStop {
                         position: 1
-                        color: Qt.rgba(0, 0, 0, 0.55)
+                        color: AppTheme.scrimLight
                     }
                 }
             }
@@ -84,7 +84,7 @@ Pressable {
                             width: 22
                             height: 22
                             radius: 11
-                            color: root.status === "failed" ? AppTheme.error : Qt.rgba(0, 0, 0, 0.7)
+                            color: root.status === "failed" ? AppTheme.error : AppTheme.scrimStrong
 
                             ProgressRing {
                                 anchors.centerIn: parent

@@ -61,13 +61,11 @@ Pressable {
                     active: root.iconComponent !== null || root.icon !== ""
                     sourceComponent: root.iconComponent !== null ? root.iconComponent : namedIcon
                 }
-                Text {
+                AppText {
                     objectName: "label"
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.text
                     color: root.enabled ? AppTheme.textOnPrimary : AppTheme.buttonDisabledText
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.buttonFontSize
                     font.bold: true
                 }
             }

@@ -34,7 +34,7 @@ FocusScope {
     Rectangle {
         anchors.fill: parent
         radius: AppRadius.lg
-        color: card.selected ? Qt.rgba(0, 1, 0.53, 0.08) : hover.hovered ? AppTheme.surfaceRaised : AppTheme.surface
+        color: card.selected ? AppTheme.primaryWash : hover.hovered ? AppTheme.surfaceRaised : AppTheme.surface
         border.width: card.selected ? 2 : 1
         border.color: card.selected ? AppTheme.primary : AppTheme.outline
     }
@@ -66,12 +66,11 @@ FocusScope {
                 size: 20
                 color: card.selected ? AppTheme.primary : AppTheme.textMuted
             }
-            Text {
+            AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.label
                 color: AppTheme.textPrimary
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontTitle
+                role: AppText.Title
                 font.weight: Font.DemiBold
             }
             Rectangle {
@@ -80,31 +79,27 @@ FocusScope {
                 width: badge.implicitWidth + 2 * AppSpacing.sm
                 height: badge.implicitHeight + AppSpacing.xs
                 radius: AppRadius.pill
-                color: Qt.rgba(0, 0.83, 1, 0.15)
+                color: AppTheme.tint(AppTheme.secondary, AppTheme.tintMedium)
 
-                Text {
+                AppText {
                     id: badge
                     anchors.centerIn: parent
                     text: "DEFAULT"
                     color: AppTheme.secondary
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: AppTheme.fontCaption - 2
                     font.weight: Font.Bold
                 }
             }
         }
-        Text {
+        AppText {
             text: card.description
             color: AppTheme.textPrimary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBody
         }
-        Text {
+        AppText {
             width: parent.width
             text: card.subtitle
             color: AppTheme.textSecondary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBodySmall
+            role: AppText.BodySmall
             wrapMode: Text.Wrap
         }
     }

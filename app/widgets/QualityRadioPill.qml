@@ -32,7 +32,7 @@ FocusScope {
     Rectangle {
         anchors.fill: parent
         radius: AppRadius.pill
-        color: pill.selected ? Qt.rgba(0, 1, 0.53, 0.12) : hover.hovered ? AppTheme.surfaceRaised : AppTheme.surface
+        color: pill.selected ? AppTheme.primarySoft : hover.hovered ? AppTheme.surfaceRaised : AppTheme.surface
         border.width: 1
         border.color: pill.selected ? AppTheme.primary : AppTheme.outline
     }
@@ -51,18 +51,16 @@ FocusScope {
         anchors.centerIn: parent
         spacing: AppSpacing.xs
 
-        Text {
+        AppText {
             text: pill.label
             color: pill.selected ? AppTheme.primary : AppTheme.textPrimary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBodySmall
+            role: AppText.BodySmall
             font.weight: Font.DemiBold
         }
-        Text {
+        AppText {
             text: pill.cost
             color: AppTheme.textSecondary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBodySmall
+            role: AppText.BodySmall
         }
     }
 

@@ -39,7 +39,6 @@ Pressable {
                 GradientText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.text
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: AppTheme.buttonFontSize
                     font.bold: true
                 }

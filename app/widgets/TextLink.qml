@@ -16,13 +16,12 @@ Pressable {
     focusRingRadius: AppRadius.sm
     Accessible.role: Accessible.Link
 
-    Text {
+    AppText {
         id: label
         anchors.centerIn: parent
         text: link.text
         color: link.hovered ? link.hoverColor : link.color
-        font.family: AppTheme.fontFamily
-        font.pixelSize: AppTheme.fontBodySmall
+        role: AppText.BodySmall
         font.underline: link.hovered || link.activeFocus
     }
 }

@@ -85,7 +85,7 @@ Item {
         radius: AppRadius.md
         color: AppTheme.toastCard
         border.width: 1
-        border.color: Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.20)
+        border.color: AppTheme.tint(card.accent, AppTheme.tintMedium)
 
         Row {
             id: row
@@ -101,7 +101,7 @@ Item {
                 width: 36
                 height: 36
                 radius: 18
-                color: Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.12)
+                color: AppTheme.tint(card.accent, AppTheme.tintSoft)
 
                 Icon {
                     anchors.centerIn: parent
@@ -116,24 +116,22 @@ Item {
                 width: row.width - 36 - closeButton.width - 2 * row.spacing
                 spacing: 2
 
-                Text {
+                AppText {
                     objectName: "toastTitle"
                     width: parent.width
                     visible: card.title !== ""
                     text: card.title
                     color: AppTheme.textPrimary
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
-                Text {
+                AppText {
                     objectName: "toastMessage"
                     width: parent.width
                     text: card.message
                     color: AppTheme.toastMessage
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 12
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight

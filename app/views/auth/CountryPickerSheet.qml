@@ -5,7 +5,7 @@ import Lumivast
 // The country list as a bottom sheet: opens at 70 % of the window, drags between 40 % and 90 %,
 // filtered by name, dial code or ISO code. The keyboard starts in the search field; Down or Tab
 // moves into the list, where Up and Down choose a row and Enter picks it; Escape closes.
-AppPopup {
+ModalDialog {
     id: sheet
 
     property string selectedIsoCode
@@ -16,54 +16,33 @@ AppPopup {
 
     signal picked(var country)
 
-    parent: Overlay.overlay
-    modal: true
-    width: parent ? parent.width : 0
+    title: "Select Country"
+    displayTitle: false
+    titleSize: AppTheme.fontHeadline
+    headerCentered: true
+    decoration: dragHandle
+    placement: ModalDialog.Sheet
     height: parent ? parent.height * sheet.heightFraction : 0
-    x: 0
-    y: parent ? parent.height - sheet.height : 0
     padding: 0
-    focus: true
-    accessibleName: "Select Country"
+    bottomPadding: AppSpacing.md
+    initialFocus: search
+    barrierColor: AppTheme.scrim
     onAboutToShow: {
         sheet.heightFraction = 0.7
         search.text = ""
-        search.focus = true
     }
 
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.6)
-    }
-
-    background: Rectangle {
-        color: AppTheme.sheetColor
-        radius: AppTheme.sheetRadius
-
-        // Square bottom corners: the sheet sits on the window's edge.
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: AppTheme.sheetRadius
-            color: AppTheme.sheetColor
-        }
-    }
-
-    CountryListModel {
-        id: countries
-        query: search.text
-    }
-
-    contentItem: Column {
-        spacing: AppSpacing.md
-        topPadding: AppSpacing.sm
+    // Dragged up or down, it resizes between 40 % and 90 % of the window.
+    Component {
+        id: dragHandle
 
         Item {
-            width: parent.width
-            height: 24
+            width: sheet.width
+            height: AppSpacing.sm + 24
 
             Rectangle {
-                anchors.centerIn: parent
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: AppSpacing.sm + 10
                 width: 40
                 height: 4
                 radius: 2
@@ -87,15 +66,15 @@ AppPopup {
                 }
             }
         }
+    }
 
-        AccessibleText {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Select Country"
-            color: AppTheme.textPrimary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontHeadline
-            font.weight: Font.DemiBold
-        }
+    CountryListModel {
+        id: countries
+        query: search.text
+    }
+
+    contentItem: Column {
+        spacing: AppSpacing.md
 
         TextField {
             id: search
@@ -108,7 +87,6 @@ AppPopup {
             Keys.onDownPressed: list.forceActiveFocus()
             color: AppTheme.textPrimary
             placeholderTextColor: AppTheme.textMuted
-            font.family: AppTheme.fontFamily
             font.pixelSize: AppTheme.fontBody
             leftPadding: 40
             background: Rectangle {
@@ -131,7 +109,7 @@ AppPopup {
             id: list
             objectName: "countryList"
             width: parent.width
-            height: sheet.height - y - AppSpacing.md
+            height: parent.height - y
             clip: true
             model: countries
             boundsBehavior: Flickable.StopAtBounds
@@ -164,10 +142,10 @@ AppPopup {
 
                 Rectangle {
                     anchors.fill: parent
-                    color: row.isSelected ? Qt.rgba(0, 1, 0.53, 0.08) : row.hovered ? AppTheme.surfaceRaised : "transparent"
+                    color: row.isSelected ? AppTheme.primaryWash : row.hovered ? AppTheme.surfaceRaised : "transparent"
                 }
 
-                Text {
+                AppText {
                     anchors.left: parent.left
                     anchors.leftMargin: AppSpacing.lg
                     anchors.right: dial.left
@@ -176,19 +154,15 @@ AppPopup {
                     text: row.name
                     elide: Text.ElideRight
                     color: AppTheme.textPrimary
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontBody
                     font.weight: row.isSelected ? Font.DemiBold : Font.Normal
                 }
-                Text {
+                AppText {
                     id: dial
                     anchors.right: parent.right
                     anchors.rightMargin: AppSpacing.lg
                     anchors.verticalCenter: parent.verticalCenter
                     text: "+" + row.dialCode
                     color: AppTheme.textSecondary
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontBody
                 }
             }
         }

@@ -61,7 +61,6 @@ Row {
 
         FontMetrics {
             id: metrics
-            font.family: AppTheme.fontFamily
             font.pixelSize: AppTheme.fontBodySmall
         }
 
@@ -101,9 +100,8 @@ Row {
         }
     }
 
-    component Word: Text {
+    component Word: AppText {
         color: AppTheme.textSecondary
-        font.family: AppTheme.fontFamily
-        font.pixelSize: AppTheme.fontBodySmall
+        role: AppText.BodySmall
     }
 }

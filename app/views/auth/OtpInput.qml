@@ -66,12 +66,11 @@ Item {
                 border.width: digitBox.current ? AppTheme.fieldFocusBorderWidth : AppTheme.fieldBorderWidth
                 border.color: digitBox.current ? AppTheme.fieldFocusBorder : digitBox.index < input.text.length ? AppTheme.outlinedBorder : AppTheme.fieldBorder
 
-                Text {
+                AppText {
                     anchors.centerIn: parent
                     text: input.text.charAt(digitBox.index)
                     color: AppTheme.textPrimary
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontHeadline
+                    role: AppText.Headline
                     font.weight: Font.DemiBold
                 }
             }

@@ -34,7 +34,7 @@ Column {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "VERIFY YOUR NUMBER"
             color: AppTheme.textPrimary
-            font.family: AppTheme.displayFamily
+            display: true
             font.pixelSize: 28
             font.letterSpacing: 2
             Accessible.role: Accessible.Heading
@@ -46,13 +46,10 @@ Column {
             AccessibleText {
                 text: "Code sent to "
                 color: AppTheme.textSecondary
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontBody
             }
             GradientText {
                 objectName: "otpPhone"
                 text: controller.phone
-                font.family: AppTheme.fontFamily
                 font.pixelSize: AppTheme.fontBody
                 font.weight: Font.DemiBold
             }
@@ -61,8 +58,6 @@ Column {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "via WhatsApp"
             color: AppTheme.textSecondary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBody
         }
     }
 
@@ -83,8 +78,7 @@ Column {
         wrapMode: Text.WordWrap
         text: controller.error
         color: AppTheme.error
-        font.family: AppTheme.fontFamily
-        font.pixelSize: AppTheme.fontBodySmall
+        role: AppText.BodySmall
         Accessible.role: Accessible.AlertMessage
     }
 
@@ -113,8 +107,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             text: "Resend in " + controller.countdownText
             color: AppTheme.textMuted
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBodySmall
+            role: AppText.BodySmall
         }
     }
 

@@ -63,13 +63,12 @@ Rectangle {
             id: prefixRow
             spacing: 2
 
-            Text {
+            AppText {
                 objectName: "dialCode"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "+" + root.selected.dialCode
                 color: AppTheme.textPrimary
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontTitle
+                role: AppText.Title
                 font.weight: Font.DemiBold
             }
             Icon {
@@ -114,7 +113,6 @@ Rectangle {
         }
         color: AppTheme.textPrimary
         placeholderTextColor: AppTheme.textMuted
-        font.family: AppTheme.fontFamily
         font.pixelSize: AppTheme.fontTitle
         background: null
         Accessible.name: field.placeholderText

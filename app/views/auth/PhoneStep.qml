@@ -45,7 +45,7 @@ Column {
         GradientText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "LUMIVAST"
-            font.family: AppTheme.displayFamily
+            display: true
             font.pixelSize: 32
             font.letterSpacing: 4
         }
@@ -55,8 +55,6 @@ Column {
             horizontalAlignment: Text.AlignHCenter
             text: "Sign in to manage your events"
             color: AppTheme.textSecondary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBody
         }
     }
 
@@ -110,8 +108,7 @@ Column {
         wrapMode: Text.WordWrap
         text: controller.error
         color: AppTheme.error
-        font.family: AppTheme.fontFamily
-        font.pixelSize: AppTheme.fontBodySmall
+        role: AppText.BodySmall
         Accessible.role: Accessible.AlertMessage
     }
 
@@ -120,7 +117,6 @@ Column {
         horizontalAlignment: Text.AlignHCenter
         text: "We'll send a 6-digit code via WhatsApp"
         color: AppTheme.textMuted
-        font.family: AppTheme.fontFamily
-        font.pixelSize: AppTheme.fontCaption
+        role: AppText.Caption
     }
 }

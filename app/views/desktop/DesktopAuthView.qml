@@ -40,7 +40,7 @@ FocusScope {
         gradient: Gradient {
             GradientStop {
                 position: 0.0
-                color: Qt.rgba(0, 1, 0.53, 0.08)
+                color: AppTheme.primaryWash
             }
             GradientStop {
                 position: 1.0

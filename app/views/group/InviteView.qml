@@ -124,8 +124,6 @@ FocusScope {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 text: "Scan QR"
                                 color: AppTheme.textSecondary
-                                font.family: AppTheme.fontFamily
-                                font.pixelSize: AppTheme.fontBody
                             }
                         }
                     }

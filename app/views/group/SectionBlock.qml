@@ -43,12 +43,12 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: AppSpacing.xs
 
-                Text {
+                AppText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: block.meta.title
                     color: AppTheme.textPrimary
-                    font.family: AppTheme.displayFamily
-                    font.pixelSize: AppTheme.fontHeadline
+                    display: true
+                    role: AppText.Headline
                     font.weight: AppTheme.displayWeight
                     font.letterSpacing: 1
                     maximumLineCount: 1

@@ -97,7 +97,7 @@ Item {
                         width: favouriteLabel.implicitWidth + AppSpacing.md
                         height: 24
                         radius: 12
-                        color: Qt.rgba(0, 0, 0, 0.6)
+                        color: AppTheme.scrim
 
                         Row {
                             id: favouriteLabel

@@ -5,67 +5,33 @@ import Lumivast
 // Creating a group: a picture tile, the name and an optional description, "Cancel" and "Create
 // Group". It opens with the keyboard in the name field; Enter there creates, Escape or a click on
 // the barrier closes. It destroys itself once closed.
-AppPopup {
+ModalDialog {
     id: dialog
 
     readonly property CreateGroupController controller: controller
-    property real slide: 0
 
-    parent: Overlay.overlay
-    width: Math.min(480, parent ? parent.width - 2 * AppSpacing.lg : 480)
-    height: Math.min(content.implicitHeight + 2 * dialog.padding, 760, parent ? parent.height - 2 * AppSpacing.lg : 760)
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 + dialog.slide : 0
-    modal: true
-    focus: true
-    padding: AppSpacing.lg
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    accessibleName: "Create Group"
+    title: "Create Group"
+    titleIcon: "group"
+    closeButton: true
+    initialFocus: nameField
+    maximumWidth: 480
+    height: Math.min(dialog.implicitHeight, 760, dialog.parent ? dialog.parent.height - 2 * AppSpacing.lg : 760)
+    entrance: ModalDialog.Rise
+    entranceDuration: 350
+    barrierName: "Create Event"
 
     CreateGroupController {
         id: controller
         onCreated: dialog.close()
     }
 
-    onOpened: nameField.forceActiveFocus(Qt.PopupFocusReason)
     onClosed: {
         controller.onClose();
         dialog.destroy();
     }
 
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(0x08 / 255, 0x08 / 255, 0x08 / 255, 0.85)
-        Accessible.role: Accessible.Pane
-        Accessible.name: "Create Event"
-    }
-
-    enter: Transition {
-        ParallelAnimation {
-            NumberAnimation {
-                property: "opacity"
-                from: 0
-                to: 1
-                duration: 350
-                easing.type: Easing.OutCubic
-            }
-            NumberAnimation {
-                property: "slide"
-                from: dialog.height * 0.15
-                to: 0
-                duration: 350
-                easing.type: Easing.OutCubic
-            }
-        }
-    }
-
-    background: Rectangle {
-        radius: AppTheme.dialogRadius
-        color: AppTheme.dialogColor
-        border.color: AppTheme.outline
-        border.width: 1
-    }
-
     contentItem: Flickable {
+        implicitHeight: content.implicitHeight
         clip: true
         contentWidth: width
         contentHeight: content.implicitHeight
@@ -77,39 +43,6 @@ AppPopup {
             id: content
             width: parent.width
             spacing: AppSpacing.md
-
-            Item {
-                width: parent.width
-                height: 40
-
-                Row {
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: AppSpacing.sm
-
-                    Icon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "group"
-                        size: 24
-                        color: AppTheme.primary
-                    }
-                    AccessibleText {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "Create Group"
-                        color: AppTheme.textPrimary
-                        font.family: AppTheme.displayFamily
-                        font.weight: AppTheme.displayWeight
-                        font.pixelSize: AppTheme.fontDialogTitle
-                        font.letterSpacing: AppTheme.dialogTitleSpacing
-                        Accessible.role: Accessible.Heading
-                    }
-                }
-                DialogCloseButton {
-                    objectName: "closeButton"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    action: () => dialog.close()
-                }
-            }
 
             Row {
                 width: parent.width
@@ -146,12 +79,11 @@ AppPopup {
                                     size: 24
                                     color: AppTheme.textSecondary
                                 }
-                                Text {
+                                AppText {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: "Photo"
                                     color: AppTheme.textSecondary
-                                    font.family: AppTheme.fontFamily
-                                    font.pixelSize: AppTheme.fontCaption
+                                    role: AppText.Caption
                                 }
                             }
                             Image {
@@ -200,7 +132,6 @@ AppPopup {
                         text: dialog.controller.nameError
                         wrapMode: Text.WordWrap
                         color: AppTheme.error
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: AppTheme.fieldErrorFontSize
                         Accessible.role: Accessible.AlertMessage
                     }
@@ -215,7 +146,6 @@ AppPopup {
                         text: dialog.controller.description
                         color: AppTheme.textPrimary
                         placeholderTextColor: AppTheme.textMuted
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: AppTheme.fontBody
                         leftPadding: AppSpacing.md
                         onTextChanged: dialog.controller.description = descriptionField.text
@@ -246,8 +176,7 @@ AppPopup {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 color: AppTheme.error
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontBodySmall
+                role: AppText.BodySmall
                 Accessible.role: Accessible.AlertMessage
             }
 

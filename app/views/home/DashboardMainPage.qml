@@ -61,12 +61,11 @@ FocusScope {
                     size: 18
                     color: AppTheme.primary
                 }
-                Text {
+                AppText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: joinButton.text
                     color: AppTheme.textPrimary
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontBodySmall
+                    role: AppText.BodySmall
                     font.weight: Font.DemiBold
                 }
             }
@@ -137,8 +136,6 @@ FocusScope {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Failed to load groups"
                 color: AppTheme.textSecondary
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontBody
             }
             TextLink {
                 objectName: "retryLink"

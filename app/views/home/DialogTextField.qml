@@ -11,7 +11,6 @@ TextField {
     height: 48
     color: AppTheme.textPrimary
     placeholderTextColor: AppTheme.textMuted
-    font.family: AppTheme.fontFamily
     font.pixelSize: AppTheme.fontBody
     leftPadding: AppSpacing.md
     rightPadding: AppSpacing.md

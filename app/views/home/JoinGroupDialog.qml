@@ -6,23 +6,19 @@ import Lumivast
 // "Join" and "Scan QR". `code` and `prefilledError` come from a failed join from a link. It opens
 // with the keyboard in the field; Enter there joins, Escape or a click on the barrier closes. It
 // destroys itself once closed.
-AppPopup {
+ModalDialog {
     id: dialog
 
     property string code
     property string prefilledError
     readonly property JoinGroupController controller: controller
-    property real slide: 0
 
-    parent: Overlay.overlay
-    width: Math.min(420, parent ? parent.width - 2 * AppSpacing.lg : 420)
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 + dialog.slide : 0
-    modal: true
-    focus: true
-    padding: AppSpacing.lg
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    accessibleName: "Join Group"
+    title: "Join Group"
+    closeButton: true
+    initialFocus: codeField
+    entrance: ModalDialog.Rise
+    entranceDuration: 350
+    barrierName: "Join Group"
 
     JoinGroupController {
         id: controller
@@ -30,68 +26,13 @@ AppPopup {
     }
 
     Component.onCompleted: controller.onInit(dialog.code, dialog.prefilledError)
-    onOpened: codeField.forceActiveFocus(Qt.PopupFocusReason)
     onClosed: {
         controller.onClose();
         dialog.destroy();
     }
 
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(0x08 / 255, 0x08 / 255, 0x08 / 255, 0.85)
-        Accessible.role: Accessible.Pane
-        Accessible.name: "Join Group"
-    }
-
-    enter: Transition {
-        ParallelAnimation {
-            NumberAnimation {
-                property: "opacity"
-                from: 0
-                to: 1
-                duration: 350
-                easing.type: Easing.OutCubic
-            }
-            NumberAnimation {
-                property: "slide"
-                from: dialog.height * 0.15
-                to: 0
-                duration: 350
-                easing.type: Easing.OutCubic
-            }
-        }
-    }
-
-    background: Rectangle {
-        radius: AppTheme.dialogRadius
-        color: AppTheme.dialogColor
-        border.color: AppTheme.outline
-        border.width: 1
-    }
-
     contentItem: Column {
         spacing: AppSpacing.md
-
-        Item {
-            width: parent.width
-            height: 40
-
-            AccessibleText {
-                anchors.verticalCenter: parent.verticalCenter
-                text: "Join Group"
-                color: AppTheme.textPrimary
-                font.family: AppTheme.displayFamily
-                font.weight: AppTheme.displayWeight
-                font.pixelSize: AppTheme.fontDialogTitle
-                font.letterSpacing: AppTheme.dialogTitleSpacing
-                Accessible.role: Accessible.Heading
-            }
-            DialogCloseButton {
-                objectName: "closeButton"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                action: () => dialog.close()
-            }
-        }
 
         Icon {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -130,8 +71,7 @@ AppPopup {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             color: AppTheme.error
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBodySmall
+            role: AppText.BodySmall
             Accessible.role: Accessible.AlertMessage
         }
 

@@ -23,7 +23,7 @@ Item {
         gradient: Gradient {
             GradientStop {
                 position: 0
-                color: Qt.rgba(0, 0, 0, 0.7)
+                color: AppTheme.scrimStrong
             }
             GradientStop {
                 position: 1
@@ -47,7 +47,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: 20
-            color: close.hovered ? Qt.rgba(1, 1, 1, 0.25) : Qt.rgba(1, 1, 1, 0.15)
+            color: close.hovered ? AppTheme.tint(AppTheme.textPrimary, AppTheme.tintBorder) : AppTheme.tint(AppTheme.textPrimary, AppTheme.tintMedium)
 
             Icon {
                 anchors.centerIn: parent

@@ -4,47 +4,28 @@ import Lumivast
 
 // The first profile: a name, then "Save & Continue". Neither the barrier nor Escape closes it.
 // The name field holds the keyboard as soon as the dialog opens; Enter in it saves.
-AppPopup {
+ModalDialog {
     id: dialog
 
     required property ProfileController controller
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: 480
-    modal: true
-    closePolicy: Popup.NoAutoClose
+    title: "Welcome to Lumivast"
+    displayTitle: false
+    headerCentered: true
+    decoration: logo
+    dismissable: false
+    initialFocus: nameField
+    maximumWidth: 480
     padding: 40
-    focus: true
-    accessibleName: "Welcome to Lumivast"
+    entrance: ModalDialog.Fade
+    entranceDuration: 300
+    barrierColor: AppTheme.barrierStrong
     accessibleDescription: "Set up your profile to get started"
 
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(0x08 / 255, 0x08 / 255, 0x08 / 255, 0.9)
-    }
-
-    enter: Transition {
-        NumberAnimation {
-            property: "opacity"
-            from: 0
-            to: 1
-            duration: 300
-            easing.type: Easing.OutCubic
-        }
-    }
-
-    background: Rectangle {
-        radius: AppTheme.dialogRadius
-        color: AppTheme.dialogColor
-        border.color: AppTheme.outline
-        border.width: 1
-    }
-
-    contentItem: Column {
-        spacing: AppSpacing.md
+    Component {
+        id: logo
 
         Rectangle {
-            anchors.horizontalCenter: parent.horizontalCenter
             width: 56
             height: 56
             radius: AppRadius.md
@@ -59,22 +40,15 @@ AppPopup {
                 source: "qrc:/Lumivast/resources/logo.svg"
             }
         }
+    }
 
-        AccessibleText {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Welcome to Lumivast"
-            color: AppTheme.textPrimary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontDialogTitle
-            font.weight: Font.Bold
-            Accessible.role: Accessible.Heading
-        }
+    contentItem: Column {
+        spacing: AppSpacing.md
+
         AccessibleText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Set up your profile to get started"
             color: AppTheme.textSecondary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBody
         }
 
         Item {
@@ -82,11 +56,10 @@ AppPopup {
             height: AppSpacing.sm
         }
 
-        Text {
+        AppText {
             text: "Name"
             color: AppTheme.textSecondary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBodySmall
+            role: AppText.BodySmall
             font.weight: Font.DemiBold
         }
 
@@ -101,7 +74,6 @@ AppPopup {
             text: dialog.controller.nameText
             color: AppTheme.textPrimary
             placeholderTextColor: AppTheme.textMuted
-            font.family: AppTheme.fontFamily
             font.pixelSize: AppTheme.fontBody
             leftPadding: AppSpacing.md
             onTextEdited: dialog.controller.nameText = nameField.text
@@ -119,7 +91,6 @@ AppPopup {
             visible: dialog.controller.nameError !== ""
             text: dialog.controller.nameError
             color: AppTheme.error
-            font.family: AppTheme.fontFamily
             font.pixelSize: AppTheme.fieldErrorFontSize
             Accessible.role: Accessible.AlertMessage
         }
@@ -148,8 +119,7 @@ AppPopup {
             wrapMode: Text.WordWrap
             text: dialog.controller.error
             color: AppTheme.error
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBodySmall
+            role: AppText.BodySmall
             Accessible.role: Accessible.AlertMessage
         }
     }

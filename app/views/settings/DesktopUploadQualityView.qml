@@ -58,11 +58,11 @@ FocusScope {
                     onTapped: view.backRequested()
                 }
             }
-            Text {
+            AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Upload Quality"
                 color: AppTheme.textPrimary
-                font.family: AppTheme.displayFamily
+                display: true
                 font.pixelSize: AppTheme.fontAppBarTitle
                 font.letterSpacing: AppTheme.appBarTitleSpacing
                 font.weight: AppTheme.displayWeight
@@ -88,21 +88,18 @@ FocusScope {
                 width: parent.width
                 spacing: AppSpacing.xs
 
-                Text {
+                AppText {
                     text: "Image Quality"
                     color: AppTheme.textPrimary
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontHeadline
+                    role: AppText.Headline
                     font.weight: Font.DemiBold
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
-                Text {
+                AppText {
                     width: parent.width
                     text: "Choose the quality level for uploaded images. Higher quality uses more storage."
                     color: AppTheme.textSecondary
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontBody
                     wrapMode: Text.Wrap
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -135,8 +132,8 @@ FocusScope {
                 width: Math.min(parent.width, 576)
                 height: info.implicitHeight + 2 * AppSpacing.md
                 radius: AppRadius.md
-                color: Qt.rgba(0, 0.83, 1, 0.06)
-                border.color: Qt.rgba(0, 0.83, 1, 0.25)
+                color: AppTheme.tint(AppTheme.secondary, AppTheme.tintFaint)
+                border.color: AppTheme.tint(AppTheme.secondary, AppTheme.tintBorder)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: "Photo Cost. Higher quality costs more photos per upload. Low = 1 photo per upload, Medium = 2 photos per upload."
 
@@ -157,19 +154,16 @@ FocusScope {
                         width: parent.width - 18 - AppSpacing.sm
                         spacing: AppSpacing.xs
 
-                        Text {
+                        AppText {
                             text: "Photo Cost"
                             color: AppTheme.textPrimary
-                            font.family: AppTheme.fontFamily
-                            font.pixelSize: AppTheme.fontBody
                             font.weight: Font.DemiBold
                         }
-                        Text {
+                        AppText {
                             width: parent.width
                             text: "Higher quality costs more photos per upload. Low = 1 photo per upload, Medium = 2 photos per upload."
                             color: AppTheme.textSecondary
-                            font.family: AppTheme.fontFamily
-                            font.pixelSize: AppTheme.fontBodySmall
+                            role: AppText.BodySmall
                             wrapMode: Text.Wrap
                         }
                     }

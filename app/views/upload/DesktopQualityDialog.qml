@@ -5,7 +5,7 @@ import Lumivast
 // "Confirm Upload" (420 wide): the photo count, the destination, the quality radios, the credits
 // and, when they do not suffice, what is needed and why. It answers exactly once per opening:
 // true for "Upload", false for "Cancel", a press outside or Escape.
-AppPopup {
+ModalDialog {
     id: dialog
 
     property string destination
@@ -33,44 +33,19 @@ AppPopup {
             callback(confirmed);
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(420, (parent ? parent.width : 420) - 2 * AppSpacing.lg)
-    modal: true
-    focus: true
-    padding: AppSpacing.lg
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    accessibleName: "Confirm Upload"
+    title: "Confirm Upload"
+    initialFocus: cancelButton
     accessibleDescription: confirmation.shortfallMessage
 
-    onOpened: cancelButton.forceActiveFocus()
     onClosed: dialog.finish(false)
-
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(0.03, 0.03, 0.03, 0.85)
-    }
 
     UploadConfirmation {
         id: confirmation
     }
 
-    background: Rectangle {
-        color: AppTheme.surfaceRaised
-        radius: AppRadius.xl
-        border.width: 1
-        border.color: AppTheme.outline
-    }
-
     contentItem: Column {
         spacing: AppSpacing.md
 
-        AccessibleText {
-            text: "Confirm Upload"
-            color: AppTheme.textPrimary
-            font.family: AppTheme.displayFamily
-            font.weight: AppTheme.displayWeight
-            font.pixelSize: AppTheme.fontDialogTitle
-        }
         SummaryRow {
             label: "Photos"
             value: confirmation.photoCount
@@ -103,8 +78,7 @@ AppPopup {
             text: confirmation.shortfallMessage
             wrapMode: Text.WordWrap
             color: AppTheme.error
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBodySmall
+            role: AppText.BodySmall
         }
         Row {
             width: parent.width
@@ -140,15 +114,13 @@ AppPopup {
         Accessible.role: Accessible.StaticText
         Accessible.name: summaryRow.label + ": " + summaryRow.value
 
-        Text {
+        AppText {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             text: summaryRow.label
             color: AppTheme.textSecondary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBody
         }
-        Text {
+        AppText {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, parent.width * 0.6)
@@ -156,8 +128,6 @@ AppPopup {
             elide: Text.ElideRight
             text: summaryRow.value
             color: summaryRow.valueColor
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBody
             font.weight: Font.DemiBold
         }
     }

@@ -99,8 +99,6 @@ FocusScope {
             AccessibleText {
                 text: "Processing photos..."
                 color: AppTheme.textSecondary
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontBody
             }
         }
         LocalPhotoGrid {
@@ -126,8 +124,7 @@ FocusScope {
                 wrapMode: Text.WordWrap
                 text: body.dragHover ? body.controller.dropText : body.controller.emptyTitle
                 color: AppTheme.textPrimary
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontTitle
+                role: AppText.Title
                 font.weight: Font.DemiBold
             }
             AccessibleText {
@@ -137,15 +134,13 @@ FocusScope {
                 wrapMode: Text.WordWrap
                 text: body.controller.emptyText
                 color: AppTheme.textSecondary
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontBody
             }
         }
         Rectangle {
             anchors.fill: parent
             visible: body.dragHover && grid.visible
             radius: AppRadius.lg
-            color: Qt.rgba(0, 0, 0, 0.75)
+            color: AppTheme.scrimStrong
             border.width: 2
             border.color: AppTheme.primary
 
@@ -153,8 +148,7 @@ FocusScope {
                 anchors.centerIn: parent
                 text: body.controller.dropText
                 color: AppTheme.primary
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontTitle
+                role: AppText.Title
             }
         }
     }

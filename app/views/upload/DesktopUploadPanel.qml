@@ -117,8 +117,7 @@ FocusScope {
                     AccessibleText {
                         text: "Upload to"
                         color: AppTheme.textSecondary
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: AppTheme.fontCaption
+                        role: AppText.Caption
                     }
                     AccessibleText {
                         objectName: "panelGroupName"
@@ -126,8 +125,7 @@ FocusScope {
                         text: controller.groupName
                         elide: Text.ElideRight
                         color: AppTheme.textPrimary
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: AppTheme.fontHeadline
+                        role: AppText.Headline
                         font.weight: Font.DemiBold
                     }
                 }
@@ -141,7 +139,7 @@ FocusScope {
                     width: visible ? badgeText.implicitWidth + 2 * AppSpacing.sm : 0
                     height: 26
                     radius: AppRadius.pill
-                    color: Qt.rgba(0, 0.83, 1, 0.12)
+                    color: AppTheme.secondarySoft
 
                     AccessibleText {
                         id: badgeText
@@ -149,8 +147,7 @@ FocusScope {
                         text: controller.creditsRemaining
                         Accessible.name: controller.creditsRemaining + " credits remaining"
                         color: AppTheme.secondary
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: AppTheme.fontCaption
+                        role: AppText.Caption
                         font.weight: Font.DemiBold
                     }
                 }
@@ -189,8 +186,6 @@ FocusScope {
                     anchors.verticalCenter: parent.verticalCenter
                     text: controller.photoCountText
                     color: AppTheme.textSecondary
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontBody
                 }
                 Row {
                     anchors.right: parent.right
@@ -254,8 +249,7 @@ FocusScope {
                     wrapMode: Text.WordWrap
                     text: panel.dragHover ? controller.dropText : controller.emptyTitle
                     color: AppTheme.textPrimary
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontTitle
+                    role: AppText.Title
                     font.weight: Font.DemiBold
                 }
                 AccessibleText {
@@ -265,8 +259,6 @@ FocusScope {
                     wrapMode: Text.WordWrap
                     text: controller.emptyText
                     color: AppTheme.textSecondary
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontBody
                 }
             }
             Rectangle {
@@ -274,7 +266,7 @@ FocusScope {
                 anchors.fill: parent
                 visible: panel.dragHover && photoGrid.visible
                 radius: AppRadius.lg
-                color: Qt.rgba(0, 0, 0, 0.75)
+                color: AppTheme.scrimStrong
                 border.width: 2
                 border.color: AppTheme.primary
 
@@ -282,8 +274,7 @@ FocusScope {
                     anchors.centerIn: parent
                     text: controller.dropText
                     color: AppTheme.primary
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontTitle
+                    role: AppText.Title
                     font.weight: Font.DemiBold
                 }
             }
@@ -316,8 +307,6 @@ FocusScope {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Uploading..."
                     color: AppTheme.primary
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontBody
                 }
                 UploadButton {
                     objectName: "cancelUploadsButton"

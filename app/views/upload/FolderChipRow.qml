@@ -49,7 +49,7 @@ Flow {
             Rectangle {
                 anchors.fill: parent
                 radius: AppRadius.pill
-                color: chip.active ? Qt.rgba(0, 1, 0.53, 0.12) : chip.hovered ? AppTheme.surfaceRaised : AppTheme.surface
+                color: chip.active ? AppTheme.primarySoft : chip.hovered ? AppTheme.surfaceRaised : AppTheme.surface
                 border.width: 1
                 border.color: chip.active ? AppTheme.primary : AppTheme.outline
             }
@@ -66,23 +66,21 @@ Flow {
                     size: 16
                     color: chip.active ? AppTheme.primary : AppTheme.textSecondary
                 }
-                Text {
+                AppText {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, 150)
                     text: chip.modelData.name
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: chip.active ? AppTheme.primary : AppTheme.textPrimary
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontBodySmall
+                    role: AppText.BodySmall
                 }
-                Text {
+                AppText {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: !chip.modelData.scanning
                     text: chip.modelData.photoCount
                     color: AppTheme.textSecondary
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontCaption
+                    role: AppText.Caption
                 }
                 ProgressRing {
                     anchors.verticalCenter: parent.verticalCenter

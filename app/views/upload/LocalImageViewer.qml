@@ -5,7 +5,7 @@ import Lumivast
 // Picked photos full screen, one page each, starting at the chosen one. The title shows the
 // position ("3 / 12"). ←/→ page, Escape, the close button or a fast downward swipe leave; the
 // wheel, a pinch or a double click zooms the page.
-AppPopup {
+ModalDialog {
     id: viewer
 
     property var paths: []
@@ -18,22 +18,12 @@ AppPopup {
         pages.positionViewAtIndex(index, ListView.Beginning);
     }
 
-    parent: Overlay.overlay
-    x: 0
-    y: 0
-    width: parent ? parent.width : 0
-    height: parent ? parent.height : 0
-    modal: true
-    focus: true
-    padding: 0
-    closePolicy: Popup.CloseOnEscape
-    accessibleName: titleText.text
-
-    onOpened: pages.forceActiveFocus()
-
-    background: Rectangle {
-        color: "black"
-    }
+    // The title and "×" ride on a bar over the picture, so the dialog draws them itself.
+    title: (pages.currentIndex + 1) + " / " + viewer.paths.length
+    showHeader: false
+    placement: ModalDialog.FullScreen
+    entrance: ModalDialog.Fade
+    initialFocus: pages
 
     contentItem: Item {
         ListView {
@@ -49,7 +39,7 @@ AppPopup {
             clip: true
             focus: true
             Accessible.role: Accessible.List
-            Accessible.name: titleText.text
+            Accessible.name: viewer.title
             Keys.onLeftPressed: pages.decrementCurrentIndex()
             Keys.onRightPressed: pages.incrementCurrentIndex()
 
@@ -110,16 +100,15 @@ AppPopup {
             anchors.left: parent.left
             anchors.right: parent.right
             height: 64
-            color: Qt.rgba(0, 0, 0, 0.5)
+            color: AppTheme.scrimLight
 
             AccessibleText {
                 id: titleText
                 objectName: "viewerTitle"
                 anchors.centerIn: parent
-                text: (pages.currentIndex + 1) + " / " + viewer.paths.length
+                text: viewer.title
                 color: AppTheme.textPrimary
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontTitle
+                role: AppText.Title
             }
             UploadButton {
                 objectName: "viewerClose"

@@ -86,7 +86,7 @@ GridView {
             Rectangle {
                 anchors.fill: parent
                 radius: 13
-                color: Qt.rgba(0, 0, 0, 0.7)
+                color: AppTheme.scrimStrong
             }
             Icon {
                 anchors.centerIn: parent

@@ -54,7 +54,6 @@ FocusScope {
             height: parent.height
             placeholderText: "Folder name"
             color: AppTheme.textPrimary
-            font.family: AppTheme.fontFamily
             font.pixelSize: AppTheme.fontBodySmall
             Accessible.name: "Folder name"
             background: Rectangle {

@@ -5,7 +5,7 @@ import Lumivast
 
 // "Not enough photos": slides and fades in over the blurred page. "Buy Photos" closes it and
 // opens the plan route for a photo pack; "Cancel", Escape or a press outside close it.
-AppPopup {
+ModalDialog {
     id: card
 
     property int credits: 0
@@ -17,18 +17,14 @@ AppPopup {
         card.open();
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(400, (parent ? parent.width : 400) - 2 * AppSpacing.lg)
-    modal: true
-    focus: true
-    padding: AppSpacing.lg
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    accessibleName: "Not enough photos"
+    title: "Not enough photos"
+    initialFocus: cancelButton
+    maximumWidth: 400
+    entrance: ModalDialog.Rise
+    entranceDuration: 300
     accessibleDescription: needText.text
 
-    onOpened: cancelButton.forceActiveFocus()
-
+    // The page shows through, blurred, instead of the plain barrier.
     Overlay.modal: Item {
         FastBlur {
             anchors.fill: parent
@@ -38,52 +34,18 @@ AppPopup {
         }
         Rectangle {
             anchors.fill: parent
-            color: Qt.rgba(0.03, 0.03, 0.03, 0.6)
+            color: card.barrierColor
         }
-    }
-
-    enter: Transition {
-        ParallelAnimation {
-            NumberAnimation {
-                property: "opacity"
-                from: 0
-                to: 1
-                duration: 300
-                easing.type: Easing.OutCubic
-            }
-            NumberAnimation {
-                property: "y"
-                from: card.y + 40
-                duration: 300
-                easing.type: Easing.OutCubic
-            }
-        }
-    }
-
-    background: Rectangle {
-        color: AppTheme.surfaceRaised
-        radius: AppRadius.xl
-        border.width: 1
-        border.color: AppTheme.outline
     }
 
     contentItem: Column {
         spacing: AppSpacing.md
 
         AccessibleText {
-            text: "Not enough photos"
-            color: AppTheme.textPrimary
-            font.family: AppTheme.displayFamily
-            font.weight: AppTheme.displayWeight
-            font.pixelSize: AppTheme.fontDialogTitle
-        }
-        AccessibleText {
             id: needText
             objectName: "needText"
             text: "Need 1 · You have " + card.credits
             color: AppTheme.error
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBody
             font.weight: Font.DemiBold
         }
         AccessibleText {
@@ -91,8 +53,6 @@ AppPopup {
             wrapMode: Text.WordWrap
             text: "Buy a photo pack to continue. Photos never expire and each photo is stored for 90 days after upload."
             color: AppTheme.textSecondary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBody
         }
         Row {
             width: parent.width

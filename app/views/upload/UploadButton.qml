@@ -19,7 +19,7 @@ Pressable {
     Rectangle {
         anchors.fill: parent
         radius: AppRadius.md
-        color: button.primary ? (button.hovered ? Qt.lighter(AppTheme.primary, 1.1) : AppTheme.primary) : button.danger ? Qt.rgba(1, 0.37, 0.34, button.hovered ? 0.2 : 0.1) : button.hovered ? AppTheme.surfaceRaised : AppTheme.surface
+        color: button.primary ? (button.hovered ? Qt.lighter(AppTheme.primary, 1.1) : AppTheme.primary) : button.danger ? AppTheme.tint(AppTheme.error, button.hovered ? AppTheme.tintMedium : AppTheme.tintSubtle) : button.hovered ? AppTheme.surfaceRaised : AppTheme.surface
         border.width: 1
         border.color: button.primary ? AppTheme.primary : button.danger ? AppTheme.error : AppTheme.outline
     }
@@ -35,13 +35,12 @@ Pressable {
             size: 18
             color: label.color
         }
-        Text {
+        AppText {
             id: label
             anchors.verticalCenter: parent.verticalCenter
             text: button.text
             color: button.primary ? AppTheme.textOnPrimary : button.danger ? AppTheme.error : AppTheme.textPrimary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBodySmall
+            role: AppText.BodySmall
             font.weight: Font.DemiBold
         }
     }

@@ -5,7 +5,7 @@ import Lumivast
 // "Upload Summary": the quality radios, the count, the cost per photo and the credits needed,
 // then either a red banner with "BUY PHOTOS" or the credits left after the upload. "Confirm
 // Upload" closes the dialog and then runs `confirmed`.
-AppPopup {
+ModalDialog {
     id: dialog
 
     signal confirmed
@@ -18,62 +18,20 @@ AppPopup {
         dialog.open();
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(440, (parent ? parent.width : 440) - 2 * AppSpacing.lg)
-    modal: true
-    focus: true
-    padding: AppSpacing.lg
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    accessibleName: "Upload Summary"
+    title: "Upload Summary"
+    closeButton: true
+    initialFocus: dialog.headerCloseButton
+    maximumWidth: 440
     accessibleDescription: confirmation.summaryBanner !== "" ? confirmation.summaryBanner : confirmation.availableLine
-
-    onOpened: closeButton.forceActiveFocus()
-
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(0.03, 0.03, 0.03, 0.85)
-    }
 
     UploadConfirmation {
         id: confirmation
         objectName: "summaryConfirmation"
     }
 
-    background: Rectangle {
-        color: AppTheme.surfaceRaised
-        radius: AppRadius.xl
-        border.width: 1
-        border.color: AppTheme.outline
-    }
-
     contentItem: Column {
         spacing: AppSpacing.md
 
-        Item {
-            width: parent.width
-            height: 40
-
-            AccessibleText {
-                anchors.left: parent.left
-                anchors.verticalCenter: parent.verticalCenter
-                text: "Upload Summary"
-                color: AppTheme.textPrimary
-                font.family: AppTheme.displayFamily
-                font.weight: AppTheme.displayWeight
-                font.pixelSize: AppTheme.fontDialogTitle
-            }
-            UploadButton {
-                id: closeButton
-                objectName: "closeButton"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                width: 36
-                height: 36
-                icon: "close"
-                Accessible.name: "Close"
-                action: () => dialog.close()
-            }
-        }
         InlineQualityRadios {
             objectName: "summaryQuality"
             choices: confirmation.choices
@@ -99,9 +57,9 @@ AppPopup {
             visible: confirmation.summaryBanner !== ""
             height: visible ? bannerColumn.implicitHeight + 2 * AppSpacing.sm : 0
             radius: AppRadius.md
-            color: Qt.rgba(1, 0.37, 0.34, 0.1)
+            color: AppTheme.tint(AppTheme.error, AppTheme.tintSubtle)
             border.width: 1
-            border.color: Qt.rgba(1, 0.37, 0.34, 0.4)
+            border.color: AppTheme.errorBorder
 
             Column {
                 id: bannerColumn
@@ -115,8 +73,7 @@ AppPopup {
                     text: confirmation.summaryBanner
                     wrapMode: Text.WordWrap
                     color: AppTheme.error
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontBodySmall
+                    role: AppText.BodySmall
                 }
                 UploadButton {
                     objectName: "buyPhotosButton"
@@ -135,8 +92,7 @@ AppPopup {
             visible: confirmation.summaryBanner === ""
             text: confirmation.availableLine
             color: AppTheme.primary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBodySmall
+            role: AppText.BodySmall
         }
         UploadButton {
             objectName: "confirmUploadButton"
@@ -162,21 +118,17 @@ AppPopup {
         Accessible.role: Accessible.StaticText
         Accessible.name: line.label + ": " + line.value
 
-        Text {
+        AppText {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             text: line.label
             color: AppTheme.textSecondary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBody
         }
-        Text {
+        AppText {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: line.value
             color: AppTheme.textPrimary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBody
             font.weight: Font.DemiBold
         }
     }

@@ -16,8 +16,7 @@ Column {
             width: parent.width - clear.width
             text: "Recent Uploads"
             color: AppTheme.textPrimary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontTitle
+            role: AppText.Title
             font.weight: Font.DemiBold
         }
         UploadStatusAction {
@@ -59,24 +58,20 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 Row {
                     spacing: AppSpacing.sm
-                    Text {
+                    AppText {
                         text: tile.groupName
                         color: AppTheme.textPrimary
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: AppTheme.fontBody
                     }
-                    Text {
+                    AppText {
                         text: tile.relativeTime
                         color: AppTheme.textMuted
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: AppTheme.fontCaption
+                        role: AppText.Caption
                     }
                 }
-                Text {
+                AppText {
                     text: tile.subtitle
                     color: AppTheme.textSecondary
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontCaption
+                    role: AppText.Caption
                 }
             }
             Icon {

@@ -26,17 +26,16 @@ FocusScope {
         width: (header.width - 3 * header.spacing) / 4
         Accessible.role: Accessible.StaticText
         Accessible.name: label + " " + value
-        Text {
+        AppText {
             text: parent.value
             color: parent.tint
-            font.family: AppTheme.displayFamily
-            font.pixelSize: AppTheme.fontHeadline
+            display: true
+            role: AppText.Headline
         }
-        Text {
+        AppText {
             text: parent.label
             color: AppTheme.textMuted
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontCaption
+            role: AppText.Caption
             font.letterSpacing: 1
         }
     }
@@ -50,8 +49,8 @@ FocusScope {
         width: parent.width
         height: 64
         radius: AppRadius.md
-        color: Qt.rgba(tint.r, tint.g, tint.b, 0.10)
-        border.color: Qt.rgba(tint.r, tint.g, tint.b, 0.30)
+        color: AppTheme.tint(tint, AppTheme.tintSubtle)
+        border.color: AppTheme.tint(tint, AppTheme.tintBorder)
         Column {
             anchors.left: parent.left
             anchors.right: bannerActions.left
@@ -60,8 +59,6 @@ FocusScope {
             AccessibleText {
                 text: banner.title
                 color: banner.tint
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontBody
                 font.weight: Font.DemiBold
             }
             AccessibleText {
@@ -69,8 +66,7 @@ FocusScope {
                 text: banner.message
                 elide: Text.ElideRight
                 color: AppTheme.textSecondary
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontCaption
+                role: AppText.Caption
             }
         }
         Row {
@@ -131,11 +127,10 @@ FocusScope {
             anchors.bottom: parent.bottom
             anchors.margins: AppSpacing.sm
             spacing: AppSpacing.xs
-            Text {
+            AppText {
                 text: card.stepLabel
                 color: card.statusColor
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontCaption
+                role: AppText.Caption
                 font.weight: Font.DemiBold
             }
             UploadProgressBar {
@@ -276,8 +271,6 @@ FocusScope {
                 visible: grid.count === 0
                 text: controller.gridEmptyText
                 color: AppTheme.textMuted
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontBody
             }
         }
     }
@@ -295,8 +288,6 @@ FocusScope {
                 anchors.centerIn: parent
                 text: "No recent uploads"
                 color: AppTheme.textMuted
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontBody
             }
         }
     }

@@ -11,7 +11,7 @@ Rectangle {
     implicitWidth: inner.childrenRect.width + 2 * glass.padding
     implicitHeight: inner.childrenRect.height + 2 * glass.padding
     radius: AppRadius.lg
-    color: Qt.rgba(1, 1, 1, 0.08)
+    color: AppTheme.washStrong
     border.width: 1
     border.color: AppTheme.outline
 

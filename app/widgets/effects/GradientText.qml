@@ -8,6 +8,7 @@ Item {
 
     property alias text: label.text
     property alias font: label.font
+    property alias display: label.display
     property alias elide: label.elide
     property alias horizontalAlignment: label.horizontalAlignment
     property alias wrapMode: label.wrapMode
@@ -28,13 +29,12 @@ Item {
     Accessible.role: Accessible.StaticText
     Accessible.name: label.text
 
-    Text {
+    AppText {
         id: label
         width: root.width
         height: root.height
         verticalAlignment: Text.AlignVCenter
         color: AppTheme.textPrimary
-        font.family: AppTheme.fontFamily
         visible: false
     }
 

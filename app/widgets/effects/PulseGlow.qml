@@ -23,13 +23,13 @@ Item {
         anchors.margins: -4
         glowRadius: 2 * root.blur
         cornerRadius: root.cornerRadius + 4 + glowRadius
-        color: Qt.rgba(root.color.r, root.color.g, root.color.b, 0.15)
+        color: AppTheme.tint(root.color, AppTheme.tintMedium)
     }
     RectangularGlow {
         anchors.fill: parent
         glowRadius: root.blur
         cornerRadius: root.cornerRadius + glowRadius
-        color: Qt.rgba(root.color.r, root.color.g, root.color.b, 0.40)
+        color: AppTheme.tint(root.color, AppTheme.tintStrong)
     }
 
     Item {

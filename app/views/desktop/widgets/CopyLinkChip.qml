@@ -35,9 +35,9 @@ Pressable {
     Rectangle {
         anchors.fill: parent
         radius: AppRadius.pill
-        color: Qt.rgba(0, 0, 0, 0.55)
+        color: AppTheme.scrimLight
         border.width: 1
-        border.color: chip.copied ? Qt.rgba(0, 0.83, 1, 0.6) : chip.hovered ? Qt.rgba(0, 1, 0.53, 0.6) : AppTheme.outline
+        border.color: chip.copied ? AppTheme.tint(AppTheme.secondary, AppTheme.tintStrong) : chip.hovered ? AppTheme.tint(AppTheme.primary, AppTheme.tintStrong) : AppTheme.outline
 
         Behavior on border.color {
             ColorAnimation {
@@ -57,13 +57,12 @@ Pressable {
             size: 13
             color: chip.copied ? AppTheme.secondary : AppTheme.primary
         }
-        Text {
+        AppText {
             objectName: "chipLabel"
             anchors.verticalCenter: parent.verticalCenter
             text: chip.text
             color: chip.copied ? AppTheme.secondary : AppTheme.primary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontCaption
+            role: AppText.Caption
             font.weight: Font.DemiBold
         }
     }

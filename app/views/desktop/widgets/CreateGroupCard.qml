@@ -17,7 +17,7 @@ Pressable {
         radius: AppRadius.lg
         color: card.hovered ? AppTheme.surfaceRaised : AppTheme.surface
         border.width: 1
-        border.color: card.hovered ? Qt.rgba(0, 1, 0.53, 0.5) : AppTheme.outline
+        border.color: card.hovered ? AppTheme.tint(AppTheme.primary, AppTheme.tintStrong) : AppTheme.outline
 
         Behavior on border.color {
             ColorAnimation {
@@ -44,7 +44,7 @@ Pressable {
                     width: 32
                     height: 32
                     radius: AppRadius.sm
-                    color: Qt.rgba(0, 1, 0.53, 0.12)
+                    color: AppTheme.primarySoft
 
                     Icon {
                         anchors.centerIn: parent
@@ -53,12 +53,11 @@ Pressable {
                         color: AppTheme.primary
                     }
                 }
-                Text {
+                AppText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Create Group"
                     color: AppTheme.textSecondary
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontBodySmall
+                    role: AppText.BodySmall
                     font.weight: Font.DemiBold
                 }
             }
@@ -79,18 +78,17 @@ Pressable {
             }
         }
 
-        Text {
+        AppText {
             text: "New Event"
             color: AppTheme.textPrimary
-            font.family: AppTheme.displayFamily
+            display: true
             font.weight: AppTheme.displayWeight
             font.pixelSize: 34
         }
-        Text {
+        AppText {
             text: "Start a new photo group"
             color: AppTheme.textMuted
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontCaption
+            role: AppText.Caption
         }
     }
 }

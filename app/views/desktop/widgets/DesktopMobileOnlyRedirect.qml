@@ -20,8 +20,6 @@ Item {
         anchors.centerIn: parent
         text: view.notice
         color: AppTheme.textMuted
-        font.family: AppTheme.fontFamily
-        font.pixelSize: AppTheme.fontBody
     }
 
     DesktopShellController {

@@ -147,37 +147,30 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             Row {
                                 spacing: AppSpacing.sm
-                                Text {
+                                AppText {
                                     objectName: "uploadStatusSummaryText"
                                     text: controller.summaryText
                                     color: AppTheme.textPrimary
-                                    font.family: AppTheme.fontFamily
-                                    font.pixelSize: AppTheme.fontBody
                                     font.weight: Font.DemiBold
                                 }
-                                Text {
+                                AppText {
                                     objectName: "uploadStatusPercent"
                                     visible: controller.summary === UploadStatusPanelController.Uploading
                                     text: controller.summaryDetail
                                     color: AppTheme.secondary
-                                    font.family: AppTheme.fontFamily
-                                    font.pixelSize: AppTheme.fontBody
                                 }
-                                Text {
+                                AppText {
                                     visible: controller.summary === UploadStatusPanelController.FinishedWithFailures
                                     text: controller.summaryDetail
                                     color: AppTheme.error
-                                    font.family: AppTheme.fontFamily
-                                    font.pixelSize: AppTheme.fontBody
                                 }
                             }
-                            Text {
+                            AppText {
                                 objectName: "uploadStatusDetail"
                                 visible: controller.summary === UploadStatusPanelController.Finished && text !== ""
                                 text: controller.summaryDetail
                                 color: AppTheme.textMuted
-                                font.family: AppTheme.fontFamily
-                                font.pixelSize: AppTheme.fontCaption
+                                role: AppText.Caption
                             }
                         }
                     }

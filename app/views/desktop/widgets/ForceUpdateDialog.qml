@@ -6,7 +6,7 @@ import Lumivast
 // no Escape, no "Later"); "Update Now" asks for the store and leaves the dialog open. Over a
 // window wider than 600 it is the 420-wide desktop card, otherwise the narrower one. The keyboard
 // starts on "Update Now".
-AppPopup {
+ModalDialog {
     id: dialog
 
     property bool isForced: false
@@ -19,59 +19,19 @@ AppPopup {
     /// "Update Now": the store address to open.
     signal updateRequested(string url)
 
-    anchors.centerIn: parent
+    // The gradient heading is part of the card's own design, so the header stays hidden.
+    showHeader: false
     width: dialog.wide ? 420 : Math.min(340, (dialog.parent ? dialog.parent.width : 340) - 2 * AppSpacing.md)
-    modal: true
-    focus: true
     padding: dialog.wide ? AppSpacing.xl : AppSpacing.lg
-    closePolicy: dialog.isForced ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
+    dismissable: !dialog.isForced
+    initialFocus: updateNowButton
+    entranceDuration: 400
+    exitDuration: 200
+    barrierColor: AppTheme.scrim
+    barrierName: "ForceUpdate"
+    borderColor: AppTheme.outlinedBorder
     accessibleName: dialog.isForced ? "Update required" : "Update available"
     accessibleDescription: dialog.message
-
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.6)
-        Accessible.name: "ForceUpdate"
-
-        Behavior on opacity {
-            NumberAnimation {
-                duration: 400
-            }
-        }
-    }
-
-    enter: Transition {
-        ParallelAnimation {
-            NumberAnimation {
-                property: "opacity"
-                from: 0
-                to: 1
-                duration: 400
-                easing.type: Easing.OutCubic
-            }
-            NumberAnimation {
-                property: "scale"
-                from: 0.9
-                to: 1
-                duration: 400
-                easing.type: Easing.OutBack
-            }
-        }
-    }
-    exit: Transition {
-        NumberAnimation {
-            property: "opacity"
-            from: 1
-            to: 0
-            duration: 200
-        }
-    }
-
-    background: Rectangle {
-        color: AppTheme.dialogColor
-        radius: dialog.wide ? AppTheme.dialogRadius : AppRadius.xl
-        border.width: 1
-        border.color: Qt.rgba(0, 1, 0.53, 0.20)
-    }
 
     contentItem: Column {
         spacing: AppSpacing.md
@@ -85,15 +45,15 @@ AppPopup {
                 orientation: Gradient.Horizontal
                 GradientStop {
                     position: 0
-                    color: Qt.rgba(0, 1, 0.53, 0.18)
+                    color: AppTheme.tint(AppTheme.primary, AppTheme.tintMedium)
                 }
                 GradientStop {
                     position: 1
-                    color: Qt.rgba(0, 0.83, 1, 0.18)
+                    color: AppTheme.tint(AppTheme.secondary, AppTheme.tintMedium)
                 }
             }
             border.width: 1
-            border.color: Qt.rgba(0, 1, 0.53, 0.3)
+            border.color: AppTheme.tint(AppTheme.primary, AppTheme.tintBorder)
 
             Icon {
                 anchors.centerIn: parent
@@ -111,7 +71,7 @@ AppPopup {
                 objectName: "title"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: dialog.isForced ? "UPDATE REQUIRED" : "UPDATE AVAILABLE"
-                font.family: AppTheme.displayFamily
+                display: true
                 font.pixelSize: dialog.wide ? 32 : 28
                 font.letterSpacing: 2
             }
@@ -120,8 +80,7 @@ AppPopup {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: dialog.isForced ? "Critical Update" : "New Version"
                 color: dialog.isForced ? AppTheme.warning : AppTheme.textSecondary
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontBodySmall
+                role: AppText.BodySmall
                 font.weight: Font.DemiBold
             }
         }
@@ -144,13 +103,12 @@ AppPopup {
                 anchors.centerIn: parent
                 spacing: AppSpacing.sm
 
-                Text {
+                AppText {
                     objectName: "currentVersion"
                     visible: dialog.currentVersion !== ""
                     text: "v" + dialog.currentVersion
                     color: AppTheme.textMuted
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontBodySmall
+                    role: AppText.BodySmall
                 }
                 Icon {
                     objectName: "versionArrow"
@@ -159,13 +117,12 @@ AppPopup {
                     size: 16
                     color: AppTheme.textMuted
                 }
-                Text {
+                AppText {
                     objectName: "latestVersion"
                     visible: dialog.latestVersion !== ""
                     text: "v" + dialog.latestVersion
                     color: AppTheme.primary
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontBodySmall
+                    role: AppText.BodySmall
                     font.weight: Font.DemiBold
                 }
             }
@@ -176,8 +133,6 @@ AppPopup {
             width: parent.width
             text: dialog.message
             color: AppTheme.textSecondary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBody
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             lineHeight: 1.3
@@ -189,6 +144,7 @@ AppPopup {
         }
 
         PrimaryButton {
+            id: updateNowButton
             objectName: "updateNowButton"
             width: parent.width
             text: "Update Now"

@@ -48,7 +48,7 @@ Pressable {
         radius: AppRadius.lg
         color: hover.hovered ? AppTheme.surfaceRaised : AppTheme.surface
         border.width: 1
-        border.color: hover.hovered ? Qt.rgba(0, 1, 0.53, 0.35) : AppTheme.outline
+        border.color: hover.hovered ? AppTheme.tint(AppTheme.primary, AppTheme.tintBorder) : AppTheme.outline
         clip: true
 
         Behavior on border.color {
@@ -78,19 +78,19 @@ Pressable {
                     orientation: Gradient.Horizontal
                     GradientStop {
                         position: 0
-                        color: Qt.rgba(0, 1, 0.53, 0.16)
+                        color: AppTheme.tint(AppTheme.primary, AppTheme.tintMedium)
                     }
                     GradientStop {
                         position: 1
-                        color: Qt.rgba(0, 0.83, 1, 0.10)
+                        color: AppTheme.tint(AppTheme.secondary, AppTheme.tintSubtle)
                     }
                 }
             }
-            Text {
+            AppText {
                 anchors.centerIn: parent
                 text: card.name.trim() !== "" ? card.name.trim().charAt(0).toUpperCase() : "?"
-                color: Qt.rgba(1, 1, 1, 0.18)
-                font.family: AppTheme.displayFamily
+                color: AppTheme.tint(AppTheme.textPrimary, AppTheme.tintMedium)
+                display: true
                 font.weight: AppTheme.displayWeight
                 font.pixelSize: Math.round(picture.height * 0.55)
             }
@@ -114,7 +114,7 @@ Pressable {
                     }
                     GradientStop {
                         position: 1
-                        color: Qt.rgba(0, 0, 0, 0.6)
+                        color: AppTheme.scrim
                     }
                 }
             }
@@ -127,7 +127,7 @@ Pressable {
                 width: badgeRow.implicitWidth + 2 * AppSpacing.sm + 2
                 height: 24
                 radius: AppRadius.pill
-                color: Qt.rgba(0, 0, 0, 0.55)
+                color: AppTheme.scrimLight
                 border.width: 1
                 border.color: AppTheme.outline
 
@@ -142,13 +142,12 @@ Pressable {
                         size: 13
                         color: card.isPublic ? AppTheme.primary : AppTheme.textSecondary
                     }
-                    Text {
+                    AppText {
                         objectName: "visibilityText"
                         anchors.verticalCenter: parent.verticalCenter
                         text: card.isPublic ? "Public" : "Private"
                         color: AppTheme.textPrimary
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: AppTheme.fontCaption
+                        role: AppText.Caption
                         font.weight: Font.DemiBold
                     }
                 }
@@ -170,23 +169,21 @@ Pressable {
             anchors.margins: AppSpacing.md
             spacing: AppSpacing.sm - 2
 
-            Text {
+            AppText {
                 objectName: "groupName"
                 width: parent.width
                 text: card.name
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: AppTheme.textPrimary
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontTitle
+                role: AppText.Title
                 font.weight: Font.DemiBold
             }
-            Text {
+            AppText {
                 objectName: "createdText"
                 text: card.createdText
                 color: AppTheme.textMuted
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontCaption
+                role: AppText.Caption
             }
             Row {
                 spacing: AppSpacing.sm
@@ -212,61 +209,28 @@ Pressable {
             anchors.margins: AppSpacing.md
             height: 32
 
-            Pressable {
-                id: deleteButton
+            TintedButton {
                 objectName: "deleteButton"
                 visible: card.isOwner
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                width: deleteRow.implicitWidth + 2 * AppSpacing.sm + 4
-                height: 32
                 text: "Delete Group"
+                icon: "delete"
+                tint: AppTheme.error
                 Accessible.description: card.name
-                focusRingRadius: AppRadius.sm
                 action: () => card.deleteRequested()
-
-                Rectangle {
-                    anchors.fill: parent
-                    radius: AppRadius.sm
-                    color: deleteButton.hovered ? Qt.rgba(1, 0.37, 0.34, 0.16) : Qt.rgba(1, 0.37, 0.34, 0.08)
-                    border.width: 1
-                    border.color: Qt.rgba(1, 0.37, 0.34, 0.3)
-                }
-                Row {
-                    id: deleteRow
-                    anchors.centerIn: parent
-                    spacing: AppSpacing.xs
-
-                    Icon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "delete"
-                        size: 16
-                        color: AppTheme.error
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: deleteButton.text
-                        color: AppTheme.error
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: AppTheme.fontCaption
-                        font.weight: Font.DemiBold
-                    }
-                }
             }
 
-            Pressable {
+            TintedButton {
                 id: uploadButton
                 objectName: "uploadButton"
                 visible: card.isOwner && !card.isUploadTarget
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                width: uploadRow.implicitWidth + 2 * AppSpacing.sm + 4
-                height: 32
                 text: "Upload"
+                icon: "upload"
                 busy: card.uploadBusy
-                opacity: card.uploadBusy ? 0.45 : 1
                 Accessible.description: card.uploadBusy ? "An upload is already in progress" : card.name
-                focusRingRadius: AppRadius.sm
                 action: () => card.uploadRequested()
                 ToolTip.visible: card.uploadBusy && uploadButton.hovered
                 ToolTip.text: "An upload is already in progress"
@@ -274,33 +238,6 @@ Pressable {
                 // The busy button refuses presses; the cursor says so before the click.
                 HoverHandler {
                     cursorShape: card.uploadBusy ? Qt.ForbiddenCursor : Qt.PointingHandCursor
-                }
-                Rectangle {
-                    anchors.fill: parent
-                    radius: AppRadius.sm
-                    color: uploadButton.hovered && !card.uploadBusy ? Qt.rgba(0, 1, 0.53, 0.16) : Qt.rgba(0, 1, 0.53, 0.08)
-                    border.width: 1
-                    border.color: Qt.rgba(0, 1, 0.53, 0.3)
-                }
-                Row {
-                    id: uploadRow
-                    anchors.centerIn: parent
-                    spacing: AppSpacing.xs
-
-                    Icon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "upload"
-                        size: 16
-                        color: AppTheme.primary
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: uploadButton.text
-                        color: AppTheme.primary
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: AppTheme.fontCaption
-                        font.weight: Font.DemiBold
-                    }
                 }
             }
 
@@ -322,8 +259,7 @@ Pressable {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Uploading…"
                     color: AppTheme.primary
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontCaption
+                    role: AppText.Caption
                     font.weight: Font.DemiBold
                     Accessible.name: "Uploading to this group…"
                 }
@@ -346,8 +282,7 @@ Pressable {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Member view"
                     color: AppTheme.textMuted
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontCaption
+                    role: AppText.Caption
                 }
             }
         }
@@ -390,7 +325,7 @@ Pressable {
         width: pillRow.implicitWidth + 2 * AppSpacing.sm + 2
         height: 24
         radius: AppRadius.pill
-        color: Qt.rgba(1, 1, 1, 0.05)
+        color: AppTheme.wash
 
         Row {
             id: pillRow
@@ -403,12 +338,11 @@ Pressable {
                 size: 13
                 color: AppTheme.textSecondary
             }
-            Text {
+            AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: pill.text
                 color: AppTheme.textSecondary
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontCaption
+                role: AppText.Caption
             }
         }
     }

@@ -64,8 +64,7 @@ GridView {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "EVENTS"
                 color: AppTheme.textSecondary
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontBodySmall
+                role: AppText.BodySmall
                 font.weight: Font.Bold
                 font.letterSpacing: 1.5
                 Accessible.role: Accessible.Heading
@@ -76,16 +75,15 @@ GridView {
                 width: Math.max(22, countText.implicitWidth + AppSpacing.sm * 2)
                 height: 20
                 radius: AppRadius.pill
-                color: Qt.rgba(0, 1, 0.53, 0.12)
+                color: AppTheme.primarySoft
 
-                Text {
+                AppText {
                     id: countText
                     objectName: "eventsCount"
                     anchors.centerIn: parent
                     text: grid.count
                     color: AppTheme.primary
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontCaption
+                    role: AppText.Caption
                     font.weight: Font.Bold
                 }
             }

@@ -51,24 +51,21 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
 
-            Text {
+            AppText {
                 text: tile.title
                 color: AppTheme.textSecondary
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontBodySmall
+                role: AppText.BodySmall
             }
-            Text {
+            AppText {
                 text: tile.value
                 color: AppTheme.textPrimary
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontHeadline
+                role: AppText.Headline
                 font.weight: Font.DemiBold
             }
-            Text {
+            AppText {
                 text: tile.detail
                 color: AppTheme.textMuted
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontCaption
+                role: AppText.Caption
             }
         }
     }

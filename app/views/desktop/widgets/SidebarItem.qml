@@ -25,7 +25,7 @@ Pressable {
         objectName: "fill"
         anchors.fill: parent
         radius: AppRadius.md
-        color: item.selected ? Qt.rgba(0, 1, 0.53, 0.10) : item.hovered ? "#111111" : "transparent"
+        color: item.selected ? AppTheme.navigationSelected : item.hovered ? AppTheme.surfaceRaised : "transparent"
 
         Behavior on color {
             ColorAnimation {
@@ -76,13 +76,11 @@ Pressable {
             }
         }
 
-        Text {
+        AppText {
             objectName: "label"
             anchors.verticalCenter: parent.verticalCenter
             text: item.label
             color: item.foreground
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBody
             font.weight: item.selected ? Font.DemiBold : Font.Normal
 
             Behavior on color {

@@ -25,7 +25,7 @@ Item {
         radius: AppRadius.lg
         color: AppTheme.surface
         border.width: 1
-        border.color: hover.hovered ? Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.5) : AppTheme.outline
+        border.color: hover.hovered ? AppTheme.tint(card.accent, AppTheme.tintStrong) : AppTheme.outline
 
         Behavior on border.color {
             ColorAnimation {
@@ -48,7 +48,7 @@ Item {
                 width: 32
                 height: 32
                 radius: AppRadius.sm
-                color: Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.12)
+                color: AppTheme.tint(card.accent, AppTheme.tintSoft)
 
                 Icon {
                     anchors.centerIn: parent
@@ -57,32 +57,30 @@ Item {
                     color: card.accent
                 }
             }
-            Text {
+            AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.label
                 color: AppTheme.textSecondary
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontBodySmall
+                role: AppText.BodySmall
                 font.weight: Font.DemiBold
             }
         }
 
-        Text {
+        AppText {
             objectName: "statValue"
             text: card.value
             color: AppTheme.textPrimary
-            font.family: AppTheme.displayFamily
+            display: true
             font.weight: AppTheme.displayWeight
             font.pixelSize: 34
         }
 
-        Text {
+        AppText {
             objectName: "statSubtitle"
             visible: card.subtitle !== ""
             text: card.subtitle
             color: AppTheme.textMuted
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontCaption
+            role: AppText.Caption
         }
     }
 }

@@ -10,7 +10,7 @@ Rectangle {
 
     implicitHeight: 3
     radius: height / 2
-    color: Qt.rgba(1, 1, 1, 0.08)
+    color: AppTheme.washStrong
     clip: true
     Accessible.role: Accessible.ProgressBar
     Accessible.name: bar.value > 0 ? Math.floor(bar.value * 100) + "%" : "Starting"

@@ -37,7 +37,7 @@ Pressable {
     Rectangle {
         anchors.fill: parent
         radius: AppRadius.sm
-        color: action.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+        color: action.hovered ? AppTheme.washStrong : "transparent"
     }
     Icon {
         anchors.centerIn: parent
@@ -46,14 +46,13 @@ Pressable {
         size: 18
         color: action.color
     }
-    Text {
+    AppText {
         id: label
         anchors.centerIn: parent
         visible: action.icon === ""
         text: action.text
         color: action.color
-        font.family: AppTheme.fontFamily
-        font.pixelSize: AppTheme.fontCaption
+        role: AppText.Caption
         font.weight: Font.DemiBold
     }
 }

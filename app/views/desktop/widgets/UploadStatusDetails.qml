@@ -16,10 +16,9 @@ Flickable {
     ScrollBar.vertical: ScrollBar {
     }
 
-    component Caption: Text {
+    component Caption: AppText {
         color: AppTheme.textMuted
-        font.family: AppTheme.fontFamily
-        font.pixelSize: AppTheme.fontCaption
+        role: AppText.Caption
         font.weight: Font.DemiBold
         font.letterSpacing: 1
     }
@@ -30,16 +29,15 @@ Flickable {
         width: pillText.implicitWidth + 2 * AppSpacing.sm
         height: 22
         radius: AppRadius.pill
-        color: Qt.rgba(tint.r, tint.g, tint.b, 0.12)
+        color: AppTheme.tint(tint, AppTheme.tintSoft)
         Accessible.role: Accessible.StaticText
         Accessible.name: label + " " + count
-        Text {
+        AppText {
             id: pillText
             anchors.centerIn: parent
             text: parent.label + " " + parent.count
             color: parent.tint
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontCaption
+            role: AppText.Caption
         }
     }
     component Thumb: Rectangle {
@@ -87,17 +85,15 @@ Flickable {
                     spacing: 2
                     Row {
                         spacing: AppSpacing.sm
-                        Text {
+                        AppText {
                             text: Math.floor(progress * 100) + "%"
                             color: panelColor
-                            font.family: AppTheme.fontFamily
-                            font.pixelSize: AppTheme.fontCaption
+                            role: AppText.Caption
                         }
-                        Text {
+                        AppText {
                             text: fileName
                             color: AppTheme.textPrimary
-                            font.family: AppTheme.fontFamily
-                            font.pixelSize: AppTheme.fontCaption
+                            role: AppText.Caption
                         }
                     }
                     Caption {
@@ -164,8 +160,7 @@ Flickable {
                 anchors.verticalCenter: parent.verticalCenter
                 text: details.controller.waitingText
                 color: AppTheme.textSecondary
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.fontCaption
+                role: AppText.Caption
             }
         }
 

@@ -14,12 +14,10 @@ Column {
     Row {
         width: parent.width
         spacing: AppSpacing.sm
-        Text {
+        AppText {
             anchors.verticalCenter: parent.verticalCenter
             text: failures.controller.failed
             color: AppTheme.error
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontBody
             font.weight: Font.Bold
         }
         AccessibleText {
@@ -27,8 +25,7 @@ Column {
             text: "FAILED"
             Accessible.name: failures.controller.failed + " failed"
             color: AppTheme.error
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontCaption
+            role: AppText.Caption
             font.letterSpacing: 1
         }
         Item {
@@ -89,8 +86,7 @@ Column {
                     text: row.fileName
                     elide: Text.ElideRight
                     color: AppTheme.textPrimary
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontCaption
+                    role: AppText.Caption
                 }
                 AccessibleText {
                     width: parent.width
@@ -98,8 +94,7 @@ Column {
                     maximumLineCount: 1
                     elide: Text.ElideRight
                     color: AppTheme.error
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontCaption
+                    role: AppText.Caption
                 }
             }
             Row {

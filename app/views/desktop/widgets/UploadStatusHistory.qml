@@ -18,8 +18,7 @@ Column {
             text: "RECENT UPLOADS"
             Accessible.name: "Recent Uploads"
             color: AppTheme.textMuted
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.fontCaption
+            role: AppText.Caption
             font.weight: Font.DemiBold
             font.letterSpacing: 1
         }
@@ -58,7 +57,7 @@ Column {
             Rectangle {
                 anchors.fill: parent
                 radius: AppRadius.sm
-                color: entry.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
+                color: entry.hovered ? AppTheme.wash : "transparent"
             }
             Icon {
                 id: mark
@@ -75,24 +74,21 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 Row {
                     spacing: AppSpacing.sm
-                    Text {
+                    AppText {
                         text: entry.groupName
                         color: AppTheme.textPrimary
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: AppTheme.fontBodySmall
+                        role: AppText.BodySmall
                     }
-                    Text {
+                    AppText {
                         text: entry.relativeTime
                         color: AppTheme.textMuted
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: AppTheme.fontCaption
+                        role: AppText.Caption
                     }
                 }
-                Text {
+                AppText {
                     text: entry.subtitle
                     color: AppTheme.textSecondary
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.fontCaption
+                    role: AppText.Caption
                 }
             }
         }
