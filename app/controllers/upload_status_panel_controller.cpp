@@ -16,20 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-/// The batch a panel last reacted to, by its item ids: shared, as stacked shells each have a
-/// panel on the same engine.
-QString &recordedBatch()
-{
-    static QString key;
-    return key;
-}
-
-QString &reloadedBatch()
-{
-    static QString key;
-    return key;
-}
-
 QString batchKey(const QList<UploadItemModel> &items)
 {
     QStringList ids;
@@ -157,7 +143,7 @@ void UploadStatusPanelController::updateState()
     m_uploading = m_engine->isUploading();
     m_active.setItems(std::move(active));
     m_failedItems.setItems(std::move(failed));
-    // Another panel may have written or cleared the history meanwhile.
+    // The status screen may have cleared the history meanwhile.
     if (m_total != totalBefore || isFinished() != wasFinished)
         m_history.reload();
     if (m_total == 0)
@@ -171,15 +157,15 @@ void UploadStatusPanelController::updateState()
 void UploadStatusPanelController::onBatchFinished(const QList<UploadItemModel> &items)
 {
     const QString key = batchKey(items);
-    if (recordedBatch() != key) {
-        recordedBatch() = key;
+    if (m_recordedBatch != key) {
+        m_recordedBatch = key;
         // The store holds it in memory at once; a failed write only loses the entry on disk.
         [[maybe_unused]] auto write = UploadHistoryListModel::append(historyOf(items));
         m_history.reload();
     }
-    if (m_failed > 0 || reloadedBatch() == key)
+    if (m_failed > 0 || m_reloadedBatch == key)
         return;
-    reloadedBatch() = key;
+    m_reloadedBatch = key;
     // After the current frame: the event that finished the batch is still being delivered.
     QTimer::singleShot(0, this, [] { UserGroups::instance().announceChange(); });
     m_dismissTimer.start();

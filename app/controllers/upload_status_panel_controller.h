@@ -17,8 +17,8 @@ class UploadService;
 /// The floating upload status panel of the desktop shell: what the upload engine is doing,
 /// recomputed from its items on every engine event, with cancel, retry, dismiss and the recent
 /// history. When a batch finishes without failures the dashboard reloads once and the batch is
-/// dismissed a few seconds later. Several shells may be stacked, each with its panel: a batch's
-/// history entry, reload and dismissal still happen once.
+/// dismissed a few seconds later. The one shell keeps one panel for the whole run, so a batch's
+/// history entry, reload and dismissal happen once.
 class UploadStatusPanelController : public QObject
 {
     Q_OBJECT
@@ -145,6 +145,9 @@ private:
     UploadItemListModel m_active;
     UploadItemListModel m_failedItems;
     UploadHistoryListModel m_history;
+    /// The batch last recorded and the one last reloaded for, by their item ids.
+    QString m_recordedBatch;
+    QString m_reloadedBatch;
     QString m_announcement;
     std::optional<Summary> m_announcedSummary;
     int m_announcedQuarter = -1;

@@ -15,6 +15,15 @@ Item {
         }
     }
 
+    // The root's shell, drawn over the dashboard as in the window.
+    Component {
+        id: shellComponent
+
+        DesktopShell {
+            anchors.fill: parent
+        }
+    }
+
     Component {
         id: signalSpy
 
@@ -293,12 +302,9 @@ Item {
         function test_aJoinFromALinkClosesTheOpenDialog() {
             const view = openHome(gita, 0);
             HomeTest.useWindowOf(view);
-            const logout = findChild(view, "logoutItem");
-            let sidebar = logout.parent;
-            while (sidebar && sidebar.logoutDialog === undefined)
-                sidebar = sidebar.parent;
+            const sidebar = createTemporaryObject(shellComponent, scene).sidebar;
             verify(sidebar);
-            mouseClick(logout);
+            mouseClick(findChild(sidebar, "logoutItem"));
             tryCompare(sidebar.logoutDialog, "opened", true);
             verify(view.controller.isJoiningFromLink === false);
             HomeTest.deliverLink("lumivast://join?invite=13572468");
