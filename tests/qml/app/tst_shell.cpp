@@ -215,13 +215,15 @@ private Q_SLOTS:
         Navigator::instance().replaceAll(AppPages::kHome);
         QTRY_VERIFY(settledOn(AppPages::kHome));
         QQuickItem *logout = named(u"logoutItem"_s);
-        QQuickItem *search = named(u"searchField"_s);
+        // The page left before may not be gone yet: the top bar is the one on the page on top.
+        QQuickItem *search = currentPage()->findChild<QQuickItem *>(u"searchField"_s);
         logout->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(logout->hasActiveFocus());
         QTest::keyClick(&m_view, Qt::Key_Tab);
         QVERIFY(search->hasActiveFocus());
         QTest::keyClick(&m_view, Qt::Key_Tab);
-        QCOMPARE(m_view.activeFocusItem(), named(u"joinGroupButton"_s));
+        QCOMPARE(m_view.activeFocusItem(),
+                 currentPage()->findChild<QQuickItem *>(u"joinGroupButton"_s));
         QTest::keyClick(&m_view, Qt::Key_Backtab);
         QTest::keyClick(&m_view, Qt::Key_Backtab);
         QVERIFY(logout->hasActiveFocus());
