@@ -5,6 +5,7 @@
 #include "controllers/upload_status_panel_controller.h"
 #include "services/storage_service.h"
 #include "services/upload_service.h"
+#include "services/user_groups.h"
 #include "upload_support.h"
 
 #include "await_blocking.h"
@@ -55,6 +56,9 @@ private Q_SLOTS:
         UploadService engine(nullptr);
         HomeController home;
         home.watchUploads(engine);
+        // The dashboard's subscription to the groups' owner, without its first load.
+        connect(&UserGroups::instance(), &UserGroups::groupsChanged, &home,
+                [&home] { home.refreshGroups().detach(); });
         UploadStatusPanelController panel(engine);
         panel.onInit();
         QSignalSpy settled(&home, &HomeController::groupsSettled);

@@ -314,7 +314,8 @@ Item {
             compare(HomeTest.toasts()[0].message, "Joined \"Family Diwali\" successfully!");
             // Closed as a "no": still signed in, still on the dashboard's stack.
             tryCompare(sidebar.logoutDialog, "opened", false);
-            compare(view.controller.groupList.count, 1);
+            // The dashboard reloads quietly when the groups' owner announces the join.
+            tryCompare(view.controller.groupList, "count", 1, 10000);
         }
 
         function test_emptyAccount() {
