@@ -74,13 +74,57 @@ QString DesktopShellController::versionTextFor(const QString &version)
     return version.isEmpty() ? QString() : u"v"_s + version;
 }
 
+int DesktopShellController::selectedIndexFor(const QString &route)
+{
+    static const QStringList settings{AppPages::kProfile, AppPages::kUploadQuality,
+                                      AppPages::kWatermark, AppPages::kTransactions,
+                                      AppPages::kSubscriptionDetail};
+    static const QStringList outside{
+        AppPages::kSplash,   AppPages::kWelcome,   AppPages::kOtp,    AppPages::kOnboarding,
+        AppPages::kNotFound, AppPages::kQrScanner, AppPages::kSelfie, AppPages::kPremium};
+    if (settings.contains(route))
+        return kSettings;
+    if (outside.contains(route) || route.isEmpty())
+        return kNoEntry;
+    return kDashboard;
+}
+
+std::optional<DesktopShellController::UserCard> DesktopShellController::cachedUserCard()
+{
+    return userCardFor(StorageService::isOpen() ? StorageService::getUserData() : std::nullopt);
+}
+
 DesktopShellController::DesktopShellController(QObject *parent)
     : QObject(parent)
+    , m_userCard(cachedUserCard())
 {
     connect(&AppInfo::instance(), &AppInfo::loaded, this,
             &DesktopShellController::versionTextChanged);
-    m_userCard =
-        userCardFor(StorageService::isOpen() ? StorageService::getUserData() : std::nullopt);
+    connect(&Navigator::instance(), &Navigator::currentRouteChanged, this,
+            &DesktopShellController::followRoute);
+    m_shown = AppPages::showsShell(Navigator::instance().currentRoute());
+    m_selectedIndex = selectedIndexFor(Navigator::instance().requestedRoute());
+}
+
+void DesktopShellController::followRoute()
+{
+    const auto &navigator = Navigator::instance();
+    const bool shown = AppPages::showsShell(navigator.currentRoute());
+    const int selected = selectedIndexFor(navigator.requestedRoute());
+    if (shown) {
+        // The shell outlives its routes: a sign-in or a profile saved since it was built shows
+        // the next time one of its routes comes on top.
+        auto card = cachedUserCard();
+        if (card != m_userCard) {
+            m_userCard = std::move(card);
+            Q_EMIT userCardChanged();
+        }
+    }
+    if (shown == m_shown && selected == m_selectedIndex)
+        return;
+    m_shown = shown;
+    m_selectedIndex = selected;
+    Q_EMIT routeChanged();
 }
 
 QString DesktopShellController::versionText() const
@@ -90,8 +134,7 @@ QString DesktopShellController::versionText() const
 
 void DesktopShellController::reloadUserCard()
 {
-    m_userCard =
-        userCardFor(StorageService::isOpen() ? StorageService::getUserData() : std::nullopt);
+    m_userCard = cachedUserCard();
     Q_EMIT userCardChanged();
 }
 

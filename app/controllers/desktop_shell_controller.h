@@ -8,13 +8,16 @@
 
 #include "utils/owned_task.h"
 
-/// The decisions of the desktop shell and its sidebar: where the entries lead, the sign-out
-/// flow, and the user card and version line, read from the cached user data and the package
-/// metadata when the sidebar is built.
+/// The decisions of the desktop shell and its sidebar: whether the current route shows the shell
+/// and which entry it selects, where the entries lead, the sign-out flow, and the user card and
+/// version line, read from the cached user data and the package metadata when the shell is built
+/// and again whenever a route inside it comes on top.
 class DesktopShellController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(bool shown READ isShown NOTIFY routeChanged)
+    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY routeChanged)
     Q_PROPERTY(bool hasUserCard READ hasUserCard NOTIFY userCardChanged)
     Q_PROPERTY(QString userInitial READ userInitial NOTIFY userCardChanged)
     Q_PROPERTY(QString userName READ userName NOTIFY userCardChanged)
@@ -23,14 +26,25 @@ class DesktopShellController : public QObject
     Q_PROPERTY(bool signingOut READ signingOut NOTIFY signingOutChanged)
 
 public:
+    static constexpr int kNoEntry = -1;
     static constexpr int kDashboard = 0;
     static constexpr int kSettings = 1;
+
+    /// Where a shell route's content starts: right of the sidebar and its 1-pixel line.
+    enum Frame
+    {
+        SidebarWidth = 240,
+        ContentLeft = 241
+    };
+    Q_ENUM(Frame)
 
     struct UserCard
     {
         QString initial;
         QString name;
         QString email;
+
+        friend bool operator==(const UserCard &, const UserCard &) = default;
     };
 
     /// The card for cached user data: none without data; "?" and "User" for an empty name.
@@ -38,6 +52,10 @@ public:
     userCardFor(const std::optional<QJsonObject> &userData);
     /// "v" + version, or nothing while the package metadata is not read.
     [[nodiscard]] static QString versionTextFor(const QString &version);
+    /// The sidebar entry that stands for `route`: Settings for the settings area's routes, none
+    /// for the routes before sign-in, "/notfound" and the mobile-only notices, Dashboard for
+    /// every other.
+    [[nodiscard]] static int selectedIndexFor(const QString &route);
 
     explicit DesktopShellController(QObject *parent = nullptr);
 
@@ -62,8 +80,14 @@ public:
     [[nodiscard]] QString userEmail() const { return m_userCard ? m_userCard->email : QString(); }
     [[nodiscard]] QString versionText() const;
     [[nodiscard]] bool signingOut() const { return m_signingOut; }
+    /// The current route is shown inside the shell.
+    [[nodiscard]] bool isShown() const { return m_shown; }
+    /// The entry of the route on top as asked for (a screen still missing from the route table
+    /// keeps its place).
+    [[nodiscard]] int selectedIndex() const { return m_selectedIndex; }
 
 Q_SIGNALS:
+    void routeChanged();
     void userCardChanged();
     void versionTextChanged();
     void signingOutChanged();
@@ -72,7 +96,11 @@ Q_SIGNALS:
 
 private:
     OwnedTask<> signOutAndLeave();
+    void followRoute();
+    [[nodiscard]] static std::optional<UserCard> cachedUserCard();
 
     std::optional<UserCard> m_userCard;
     bool m_signingOut = false;
+    bool m_shown = false;
+    int m_selectedIndex = kNoEntry;
 };

@@ -12,14 +12,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-/// The batch a panel last reacted to, by its item ids: shared, as stacked shells each have a
-/// panel on the same engine.
-QString &reloadedBatch()
-{
-    static QString key;
-    return key;
-}
-
 QString batchKey(const QList<UploadItemModel> &items)
 {
     QStringList ids;
@@ -106,9 +98,9 @@ void UploadStatusPanelController::updateState()
 void UploadStatusPanelController::onBatchFinished(const QList<UploadItemModel> &items)
 {
     const QString key = batchKey(items);
-    if (m_tally.failed > 0 || reloadedBatch() == key)
+    if (m_tally.failed > 0 || m_reloadedBatch == key)
         return;
-    reloadedBatch() = key;
+    m_reloadedBatch = key;
     // After the current frame: the event that finished the batch is still being delivered.
     QTimer::singleShot(0, this, [] { UserGroups::instance().announceChange(); });
     m_dismissTimer.start();

@@ -18,8 +18,8 @@ class UploadService;
 /// The floating upload status panel of the desktop shell: what the upload engine is doing,
 /// recomputed from its items on every engine event, with cancel, retry, dismiss and the recent
 /// history (which the engine writes). When a batch finishes without failures the dashboard
-/// reloads once and the batch is dismissed a few seconds later. Several shells may be stacked,
-/// each with its panel: a batch's reload and dismissal still happen once.
+/// reloads once and the batch is dismissed a few seconds later. The one shell keeps one panel for
+/// the whole run.
 class UploadStatusPanelController : public QObject
 {
     Q_OBJECT
@@ -143,6 +143,8 @@ private:
     UploadItemListModel m_active;
     UploadItemListModel m_failedItems;
     UploadHistoryListModel m_history;
+    /// The batch the dashboard last reloaded for, by its item ids.
+    QString m_reloadedBatch;
     QString m_announcement;
     std::optional<Summary> m_announcedSummary;
     int m_announcedQuarter = -1;

@@ -2,12 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Lumivast
 
-// What the root shows once its first frame is out: the route stack, and the toast layer in the
-// window's overlay, above every page and dialog.
+// What the root shows once its first frame is out: the route stack in the one desktop shell,
+// which shows while the route on top is one of its routes, and the toast layer in the window's
+// overlay, above every page and dialog.
 Item {
     id: layers
 
     readonly property alias stackView: stack
+    readonly property alias shell: shell
 
     // `firstPage`: the bottom route's page the root has shown so far, or null.
     function start(firstPage) {
@@ -18,9 +20,15 @@ Item {
         toastLayer.active = true
     }
 
-    RouteStack {
-        id: stack
+    DesktopShell {
+        id: shell
         anchors.fill: parent
+        fadeCurve: stack.fadeCurve
+
+        RouteStack {
+            id: stack
+            anchors.fill: parent
+        }
     }
 
     Loader {
@@ -30,6 +38,6 @@ Item {
         active: false
         asynchronous: true
         source: "qrc:/Lumivast/widgets/ToastOverlay.qml"
-        onLoaded: item.backdrop = stack
+        onLoaded: item.backdrop = shell
     }
 }

@@ -2,15 +2,17 @@ import QtQuick
 import Lumivast
 
 // The root object: one dark palette, the first route's page, and after the first frame the route
-// stack and the toast layer over everything.
+// stack in the desktop shell and the toast layer over everything.
 // Nothing on the first frame needs Qt Quick Controls or the effects, and loading them is most of
 // what a first frame would otherwise wait for. So the root builds the first page itself, and
-// `AppLayers` (the stack, which then adopts that page, and the toasts) loads once the first
-// frame is out. No toast can be on screen before that frame anyway (they wait in their model).
+// `AppLayers` (the shell and its stack, which then adopts that page, and the toasts) loads once
+// the first frame is out. No toast can be on screen before that frame anyway (they wait in their
+// model).
 Item {
     id: app
 
     readonly property Item stackView: layers.item ? layers.item.stackView : null
+    readonly property Item shell: layers.item ? layers.item.shell : null
     // The bottom route's page while there is no stack to hold it.
     property Item firstPage: null
 

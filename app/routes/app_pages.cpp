@@ -2,6 +2,9 @@
 
 namespace {
 
+constexpr bool kInShell = true;
+constexpr bool kFullPage = false;
+
 QUrl view(const char *path)
 {
     return QUrl(QStringLiteral("qrc:/Lumivast/views/") + QLatin1String(path));
@@ -12,7 +15,8 @@ RoutePage mobileOnly(const QString &name, const char *notice)
     return {name,
             view("desktop/widgets/DesktopMobileOnlyRedirect.qml"),
             true,
-            {{QStringLiteral("notice"), QLatin1String(notice)}}};
+            {{QStringLiteral("notice"), QLatin1String(notice)}},
+            kFullPage};
 }
 
 QList<RoutePage> buildRoutes()
@@ -22,26 +26,27 @@ QList<RoutePage> buildRoutes()
     //   then after "/active-events": "/transactions",
     //   "/subscription-detail", "/upload-quality", "/watermark" (before "/credit-detail"),
     //   "/notifications", "/all-members".
+    // Of those, "/group-settings", the settings area's three and "/notifications" go in the shell.
     // A name missing here opens "/notfound".
     return {
-        {AppPages::kSplash, view("desktop/DesktopSplashView.qml"), false, {}},
-        {AppPages::kWelcome, view("desktop/DesktopAuthView.qml"), false, {}},
-        {AppPages::kOtp, view("desktop/DesktopAuthView.qml"), true, {}},
-        {AppPages::kHome, view("desktop/DesktopHomeView.qml"), false, {}},
+        {AppPages::kSplash, view("desktop/DesktopSplashView.qml"), false, {}, kFullPage},
+        {AppPages::kWelcome, view("desktop/DesktopAuthView.qml"), false, {}, kFullPage},
+        {AppPages::kOtp, view("desktop/DesktopAuthView.qml"), true, {}, kFullPage},
+        {AppPages::kHome, view("desktop/DesktopHomeView.qml"), false, {}, kInShell},
         mobileOnly(AppPages::kQrScanner, "QR scanner is available on mobile"),
-        {AppPages::kInvite, view("group/InviteView.qml"), true, {}},
+        {AppPages::kInvite, view("group/InviteView.qml"), true, {}, kInShell},
         mobileOnly(AppPages::kSelfie, "Selfie matching is available on mobile"),
-        {AppPages::kProfile, view("desktop/DesktopProfileView.qml"), true, {}},
-        {AppPages::kGroupDetail, view("group/GroupDetailView.qml"), true, {}},
-        {AppPages::kSectionViewAll, view("group/SectionViewAllView.qml"), false, {}},
-        {AppPages::kFolderPhotos, view("group/FolderPhotosView.qml"), false, {}},
-        {AppPages::kUploadStatus, view("upload/UploadStatusView.qml"), true, {}},
+        {AppPages::kProfile, view("desktop/DesktopProfileView.qml"), true, {}, kInShell},
+        {AppPages::kGroupDetail, view("group/GroupDetailView.qml"), true, {}, kFullPage},
+        {AppPages::kSectionViewAll, view("group/SectionViewAllView.qml"), false, {}, kFullPage},
+        {AppPages::kFolderPhotos, view("group/FolderPhotosView.qml"), false, {}, kFullPage},
+        {AppPages::kUploadStatus, view("upload/UploadStatusView.qml"), true, {}, kFullPage},
         mobileOnly(AppPages::kPremium, "Subscriptions are available on the mobile app"),
-        {AppPages::kOnboarding, view("desktop/DesktopAuthView.qml"), false, {}},
-        {AppPages::kActiveEvents, view("group/ActiveEventsView.qml"), true, {}},
-        {AppPages::kCreditDetail, view("desktop/DesktopHomeView.qml"), true, {}},
-        {AppPages::kPhotoUpload, view("upload/PhotoUploadView.qml"), true, {}},
-        {AppPages::kNotFound, view("desktop/DesktopSplashView.qml"), false, {}},
+        {AppPages::kOnboarding, view("desktop/DesktopAuthView.qml"), false, {}, kFullPage},
+        {AppPages::kActiveEvents, view("group/ActiveEventsView.qml"), true, {}, kFullPage},
+        {AppPages::kCreditDetail, view("desktop/DesktopHomeView.qml"), true, {}, kInShell},
+        {AppPages::kPhotoUpload, view("upload/PhotoUploadView.qml"), true, {}, kFullPage},
+        {AppPages::kNotFound, view("desktop/DesktopSplashView.qml"), false, {}, kFullPage},
     };
 }
 
@@ -60,4 +65,10 @@ const RoutePage *AppPages::find(const QString &name)
             return &page;
     }
     return nullptr;
+}
+
+bool AppPages::showsShell(const QString &name)
+{
+    const RoutePage *page = find(name);
+    return page && page->inShell;
 }

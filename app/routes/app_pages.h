@@ -16,6 +16,8 @@ struct RoutePage
     /// Properties set on the screen in addition to the route arguments (for example the notice
     /// text of a mobile-only route).
     QVariantMap properties;
+    /// Shown inside the desktop shell (sidebar and upload status) rather than full-page.
+    bool inShell = false;
 };
 
 /// The table of named routes the root object serves, in table order.
@@ -26,6 +28,9 @@ public:
 
     [[nodiscard]] static const QList<RoutePage> &routes();
     [[nodiscard]] static const RoutePage *find(const QString &name);
+    /// Whether the route `name` is shown inside the desktop shell; false for names not in the
+    /// table.
+    [[nodiscard]] static bool showsShell(const QString &name);
 
     // Every route name, for code that navigates or compares routes: a misspelt constant does
     // not compile, a misspelt string opens "/notfound". Screens not built yet keep their name

@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Lumivast
 
-// The home screen inside the shell with "Dashboard" selected. It keeps a page stack of its own
-// with the dashboard at the bottom. F5 reloads the groups; Ctrl+F goes to the search field. It
-// opens the create-group and join-group dialogs, the latter also after a failed join from a link.
+// The home screen, shown inside the shell. It keeps a page stack of its own with the dashboard at
+// the bottom. F5 reloads the groups; Ctrl+F goes to the search field. It opens the create-group
+// and join-group dialogs, the latter also after a failed join from a link.
 FocusScope {
     id: view
 
@@ -61,9 +61,8 @@ FocusScope {
         onActivated: dashboard.focusSearch()
     }
 
-    DesktopShell {
+    DesktopShellContent {
         anchors.fill: parent
-        selectedIndex: 0
 
         StackView {
             id: pages

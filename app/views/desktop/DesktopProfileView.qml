@@ -1,9 +1,9 @@
 import QtQuick
 import Lumivast
 
-// The settings area. For now: the profile banner, and the first-profile dialog for a user who
-// has just signed up. A focus scope, so that the keyboard stays on the control it was given
-// inside the page when the route stack activates the page.
+// The settings area, shown inside the shell. For now: the profile banner, and the first-profile
+// dialog for a user who has just signed up. A focus scope, so that the keyboard stays on the
+// control it was given inside the page when the route stack activates the page.
 FocusScope {
     id: view
 
@@ -35,9 +35,8 @@ FocusScope {
         }
     }
 
-    DesktopShell {
+    DesktopShellContent {
         anchors.fill: parent
-        selectedIndex: 1
 
         Rectangle {
             anchors.fill: parent

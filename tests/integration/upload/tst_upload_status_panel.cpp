@@ -1,13 +1,13 @@
 // The floating status panel over real uploads to the local service: a finished batch reloads the
-// live dashboard exactly once, however many shells show a panel, a failed upload keeps the
-// panel on "1 failed" until the user dismisses it, and the engine's history holds one record per
-// batch.
+// live dashboard exactly once, a failed upload keeps the panel on "1 failed" until the user
+// dismisses it, and the engine's history holds one record per batch.
 #include "controllers/home_controller.h"
 #include "controllers/upload_status_controller.h"
 #include "controllers/upload_status_panel_controller.h"
 #include "services/storage_service.h"
 #include "services/upload_history.h"
 #include "services/upload_service.h"
+#include "services/user_groups.h"
 #include "upload_support.h"
 
 #include "await_blocking.h"
@@ -17,9 +17,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
-#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -56,24 +53,16 @@ private Q_SLOTS:
         testing::awaitBlocking(StorageService::clearUploadHistory());
     }
 
-    void aFinishedBatchReloadsTheDashboardOnce_data()
-    {
-        QTest::addColumn<int>("panels");
-        QTest::newRow("one shell") << 1;
-        // A group page over the dashboard has a shell, and so a panel, of its own.
-        QTest::newRow("two stacked shells") << 2;
-    }
     void aFinishedBatchReloadsTheDashboardOnce()
     {
-        QFETCH(int, panels);
         UploadService engine(nullptr);
         HomeController home;
         home.watchUploads(engine);
-        std::vector<std::unique_ptr<UploadStatusPanelController>> shown;
-        for (int i = 0; i < panels; ++i) {
-            shown.push_back(std::make_unique<UploadStatusPanelController>(engine));
-            shown.back()->onInit();
-        }
+        // The dashboard's subscription to the groups' owner, without its first load.
+        connect(&UserGroups::instance(), &UserGroups::groupsChanged, &home,
+                [&home] { home.refreshGroups().detach(); });
+        UploadStatusPanelController panel(engine);
+        panel.onInit();
         QSignalSpy settled(&home, &HomeController::groupsSettled);
         const devserver::RequestCounter groupReads(u"/rest/v1/groups"_s);
         const devserver::RequestCounter planReads(u"/rest/v1/rpc/get_plan_summary"_s, u"POST"_s);
@@ -82,7 +71,6 @@ private Q_SLOTS:
 
         const QStringList photos = newPhotos(3);
         testing::awaitBlocking(engine.startUploads(m_goa, photos));
-        UploadStatusPanelController &panel = *shown.front();
         QTRY_VERIFY_WITH_TIMEOUT(panel.isFinished(), 60000);
         QCOMPARE(panel.completed(), 3);
         QCOMPARE(panel.failed(), 0);
@@ -106,8 +94,7 @@ private Q_SLOTS:
         QCOMPARE(settled.size(), 1);
         QCOMPARE(groupReads.seen(), 1);
         QCOMPARE(planReads.seen(), 1);
-        for (const auto &each : shown)
-            each->onClose();
+        panel.onClose();
     }
 
     void aFailedUploadStaysUntilDismissed()

@@ -15,6 +15,15 @@ Item {
         }
     }
 
+    // The root's shell, drawn over the dashboard as in the window.
+    Component {
+        id: shellComponent
+
+        DesktopShell {
+            anchors.fill: parent
+        }
+    }
+
     Component {
         id: signalSpy
 
@@ -293,12 +302,9 @@ Item {
         function test_aJoinFromALinkClosesTheOpenDialog() {
             const view = openHome(gita, 0);
             HomeTest.useWindowOf(view);
-            const logout = findChild(view, "logoutItem");
-            let sidebar = logout.parent;
-            while (sidebar && sidebar.logoutDialog === undefined)
-                sidebar = sidebar.parent;
+            const sidebar = createTemporaryObject(shellComponent, scene).sidebar;
             verify(sidebar);
-            mouseClick(logout);
+            mouseClick(findChild(sidebar, "logoutItem"));
             tryCompare(sidebar.logoutDialog, "opened", true);
             verify(view.controller.isJoiningFromLink === false);
             HomeTest.deliverLink("lumivast://join?invite=13572468");
@@ -308,7 +314,8 @@ Item {
             compare(HomeTest.toasts()[0].message, "Joined \"Family Diwali\" successfully!");
             // Closed as a "no": still signed in, still on the dashboard's stack.
             tryCompare(sidebar.logoutDialog, "opened", false);
-            compare(view.controller.groupList.count, 1);
+            // The dashboard reloads quietly when the groups' owner announces the join.
+            tryCompare(view.controller.groupList, "count", 1, 10000);
         }
 
         function test_emptyAccount() {

@@ -40,6 +40,7 @@ public:
         for (qsizetype i = 1; i < names.size(); ++i)
             navigator.push(names.at(i));
     }
+    Q_INVOKABLE void push(const QString &name) { Navigator::instance().push(name); }
     Q_INVOKABLE QStringList requestedRoutes() const
     {
         return Navigator::instance().requestedRouteNames();

@@ -13,10 +13,36 @@ Item {
         DesktopShell {
             anchors.fill: parent
 
-            Rectangle {
-                objectName: "page"
+            // A shell route's page, as the route stack holds it: the whole frame, its content
+            // beside the sidebar. It takes every press that reaches it.
+            Item {
+                id: routePage
+                objectName: "routePage"
                 anchors.fill: parent
-                color: AppTheme.background
+
+                property int presses: 0
+
+                MouseArea {
+                    anchors.fill: parent
+                    onPressed: routePage.presses += 1
+                }
+
+                DesktopShellContent {
+                    anchors.fill: parent
+
+                    Rectangle {
+                        objectName: "page"
+                        anchors.fill: parent
+                        color: AppTheme.background
+
+                        Pressable {
+                            objectName: "pageButton"
+                            width: 120
+                            height: 40
+                            text: "Page action"
+                        }
+                    }
+                }
             }
         }
     }
@@ -58,6 +84,8 @@ Item {
             compare(topLeft.x, 241)
             compare(page.width, scene.width - 241)
             compare(findChild(shell, "uploadStatusSlot").item.objectName, "uploadStatusPanel")
+            // The route's page spans the whole frame, under the sidebar.
+            compare(findChild(shell, "routePage").width, scene.width)
         }
 
         function test_uploadStatusPanelLiesOverTheContent() {
@@ -73,10 +101,10 @@ Item {
         function test_entries_data() {
             return [
                 { "tag": "Dashboard on /home does nothing", "stack": ["/home"], "entry": "dashboardItem", "expected": ["/home"] },
-                { "tag": "Dashboard from a group page replaces the stack", "stack": ["/home", "/group-detail", "/group-settings"], "entry": "dashboardItem", "expected": ["/home"] },
+                { "tag": "Dashboard from a group's screen replaces the stack", "stack": ["/home", "/group-detail", "/invite"], "entry": "dashboardItem", "expected": ["/home"] },
                 { "tag": "Settings on /profile does nothing", "stack": ["/home", "/profile"], "entry": "settingsItem", "expected": ["/home", "/profile"] },
                 { "tag": "Settings from /home pushes /profile", "stack": ["/home"], "entry": "settingsItem", "expected": ["/home", "/profile"] },
-                { "tag": "Settings from a group page pushes /profile", "stack": ["/home", "/group-detail"], "entry": "settingsItem", "expected": ["/home", "/group-detail", "/profile"] }
+                { "tag": "Settings from a group's screen pushes /profile", "stack": ["/home", "/group-detail", "/invite"], "entry": "settingsItem", "expected": ["/home", "/group-detail", "/invite", "/profile"] }
             ]
         }
 
@@ -85,17 +113,20 @@ Item {
             const shell = createShell()
             mouseClick(findChild(shell, data.entry))
             compare(ShellTest.requestedRoutes(), data.expected)
+            // The sidebar took the press, not the page under it.
+            compare(findChild(shell, "routePage").presses, 0)
         }
 
         function test_selectedLooks_data() {
             return [
-                { "tag": "Dashboard", "index": 0, "selected": "dashboardItem", "other": "settingsItem" },
-                { "tag": "Settings", "index": 1, "selected": "settingsItem", "other": "dashboardItem" }
+                { "tag": "Dashboard", "stack": ["/home"], "selected": "dashboardItem", "other": "settingsItem" },
+                { "tag": "Settings", "stack": ["/home", "/profile"], "selected": "settingsItem", "other": "dashboardItem" }
             ]
         }
 
         function test_selectedLooks(data) {
-            const shell = createShell({ "selectedIndex": data.index })
+            ShellTest.setStack(data.stack)
+            const shell = createShell()
             const selected = findChild(shell, data.selected)
             const other = findChild(shell, data.other)
             verify(selected.selected)
@@ -115,7 +146,7 @@ Item {
         }
 
         function test_hover() {
-            const shell = createShell({ "selectedIndex": 0 })
+            const shell = createShell()
             const settings = findChild(shell, "settingsItem")
             mouseMove(settings, settings.width / 2, settings.height / 2)
             tryVerify(() => settings.hovered)
@@ -185,7 +216,7 @@ Item {
         }
 
         function test_logoutDeclined(data) {
-            ShellTest.setStack(["/home", "/group-detail"])
+            ShellTest.setStack(["/home", "/group-detail", "/invite"])
             const shell = createShell()
             const dialog = openLogout(shell)
             if (data.tag === "Cancel")
@@ -195,13 +226,13 @@ Item {
             tryCompare(dialog, "visible", false)
             wait(100)
             verify(!shell.sidebar.controller.signingOut)
-            compare(ShellTest.requestedRoutes(), ["/home", "/group-detail"])
+            compare(ShellTest.requestedRoutes(), ["/home", "/group-detail", "/invite"])
             compare(ShellTest.userData().name, "Asha Verma")
             compare(ShellTest.toasts().length, 0)
         }
 
         function test_logoutConfirmed() {
-            ShellTest.setStack(["/home", "/group-detail"])
+            ShellTest.setStack(["/home", "/group-detail", "/invite"])
             const shell = createShell()
             const dialog = openLogout(shell)
             mouseClick(findChild(dialog.contentItem, "confirmButton"))
@@ -212,7 +243,7 @@ Item {
 
         function test_keyboard() {
             ShellTest.setStack(["/home"])
-            const shell = createShell({ "selectedIndex": 0 })
+            const shell = createShell()
             const order = ["dashboardItem", "settingsItem", "logoutItem"].map(name => findChild(shell, name))
             order[0].forceActiveFocus()
             for (let i = 1; i < order.length; ++i) {
@@ -220,6 +251,11 @@ Item {
                 verify(order[i].activeFocus, order[i].objectName)
                 verify(findChild(order[i], "focusRing").visible)
             }
+            // The page comes after the sidebar, though drawn under it.
+            keyClick(Qt.Key_Tab)
+            verify(findChild(shell, "pageButton").activeFocus)
+            keyClick(Qt.Key_Backtab)
+            verify(order[2].activeFocus)
 
             // Logout by Return: the question opens on "Cancel"; Escape declines.
             keyClick(Qt.Key_Return)
@@ -240,7 +276,7 @@ Item {
 
         function test_screenReader() {
             ShellTest.setStack(["/home"])
-            const shell = createShell({ "selectedIndex": 0 })
+            const shell = createShell()
             const dashboard = findChild(shell, "dashboardItem")
             const settings = findChild(shell, "settingsItem")
             compare(dashboard.Accessible.name, "Dashboard")
@@ -250,6 +286,50 @@ Item {
             compare(findChild(shell, "userName").Accessible.name, "Asha Verma")
             settings.Accessible.pressAction()
             compare(ShellTest.requestedRoutes(), ["/home", "/profile"])
+        }
+
+        // The frame shows while a shell route is on top and fades out under a full-page one;
+        // the page keeps its size either way.
+        function test_showsOnlyForShellRoutes() {
+            ShellTest.setStack(["/home"])
+            const shell = createShell()
+            const sidebar = findChild(shell, "sidebarSlot")
+            const status = findChild(shell, "uploadStatusSlot")
+            const page = findChild(shell, "routePage")
+            verify(sidebar.visible && status.visible)
+            ShellTest.push("/group-detail")
+            verify(!sidebar.enabled)
+            tryCompare(sidebar, "visible", false)
+            verify(!status.visible)
+            compare(page.width, scene.width)
+            // Where the sidebar was, presses reach the page.
+            mouseClick(shell, 60, findChild(shell, "dashboardItem").mapToItem(shell, 0, 0).y + 10)
+            compare(page.presses, 1)
+            compare(ShellTest.requestedRoutes(), ["/home", "/group-detail"])
+            ShellTest.push("/invite")
+            tryCompare(sidebar, "opacity", 1)
+            verify(sidebar.visible && sidebar.enabled && status.visible)
+            verify(findChild(shell, "dashboardItem").selected)
+            ShellTest.push("/profile")
+            verify(findChild(shell, "settingsItem").selected)
+            verify(!findChild(shell, "dashboardItem").selected)
+        }
+
+        // Built once the first shell route shows, then kept: the sidebar and the panel met
+        // before and after a full-page route are the same objects.
+        function test_builtOnceAndKept() {
+            ShellTest.setStack(["/welcome"])
+            const shell = createShell()
+            verify(!shell.sidebar)
+            verify(!findChild(shell, "uploadStatusSlot").item)
+            ShellTest.setStack(["/home"])
+            const sidebar = shell.sidebar
+            const panel = findChild(shell, "uploadStatusSlot").item
+            verify(sidebar && panel)
+            ShellTest.setStack(["/welcome"])
+            ShellTest.setStack(["/home", "/profile"])
+            compare(shell.sidebar, sidebar)
+            compare(findChild(shell, "uploadStatusSlot").item, panel)
         }
     }
 }

@@ -90,7 +90,6 @@ Item {
             const left = page.mapToItem(wrapper, 0, 0).x
             const areaCentre = 241 + (data.width - 241) / 2
             fuzzyCompare(left + page.width / 2, areaCentre, 1)
-            verify(findChild(wrapper, "dashboardItem").selected)
             scene.width = 1100
         }
     }

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using namespace Qt::Literals::StringLiterals;
 using Event = supabase::Auth::Event;
 
@@ -159,6 +161,138 @@ private Q_SLOTS:
         QCOMPARE(Navigator::instance().requestedRouteNames(), after);
         if (before == after)
             QCOMPARE(changed.count(), 0);
+    }
+
+    // Which entry each route selects, and whether the shell shows at all while it is on top.
+    void shellPlacement_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<bool>("inShell");
+
+        struct Row
+        {
+            QString route;
+            int entry;
+            bool inShell;
+        };
+        constexpr int dashboard = DesktopShellController::kDashboard;
+        constexpr int settings = DesktopShellController::kSettings;
+        constexpr int none = DesktopShellController::kNoEntry;
+        const Row rows[] = {
+            {AppPages::kHome, dashboard, true},
+            {AppPages::kCreditDetail, dashboard, true},
+            {AppPages::kInvite, dashboard, true},
+            {AppPages::kProfile, settings, true},
+            // Screens still to come keep their entry; until they exist they show "/notfound",
+            // which is full-page.
+            {AppPages::kUploadQuality, settings, false},
+            {AppPages::kWatermark, settings, false},
+            {AppPages::kTransactions, settings, false},
+            {AppPages::kSubscriptionDetail, settings, false},
+            {AppPages::kGroupSettings, dashboard, false},
+            {AppPages::kNotifications, dashboard, false},
+            {AppPages::kAllMembers, dashboard, false},
+            // The signed-in user's full-page screens.
+            {AppPages::kGroupDetail, dashboard, false},
+            {AppPages::kSectionViewAll, dashboard, false},
+            {AppPages::kFolderPhotos, dashboard, false},
+            {AppPages::kActiveEvents, dashboard, false},
+            {AppPages::kUploadStatus, dashboard, false},
+            {AppPages::kPhotoUpload, dashboard, false},
+            // Before sign-in, the lost route and the mobile-only notices.
+            {AppPages::kSplash, none, false},
+            {AppPages::kWelcome, none, false},
+            {AppPages::kOtp, none, false},
+            {AppPages::kOnboarding, none, false},
+            {AppPages::kNotFound, none, false},
+            {AppPages::kQrScanner, none, false},
+            {AppPages::kSelfie, none, false},
+            {AppPages::kPremium, none, false},
+        };
+        for (const Row &row : rows)
+            QTest::newRow(qPrintable(row.route)) << row.route << row.entry << row.inShell;
+    }
+
+    void shellPlacement()
+    {
+        QFETCH(QString, route);
+        QFETCH(int, entry);
+        QFETCH(bool, inShell);
+        QCOMPARE(DesktopShellController::selectedIndexFor(route), entry);
+        setStack({AppPages::kHome, route});
+        const DesktopShellController controller;
+        QCOMPARE(controller.isShown(), inShell);
+        QCOMPARE(controller.selectedIndex(), entry);
+    }
+
+    void controllerFollowsTheRouteOnTop()
+    {
+        setStack({AppPages::kWelcome});
+        DesktopShellController controller;
+        QSignalSpy changed(&controller, &DesktopShellController::routeChanged);
+        QVERIFY(!controller.isShown());
+        QCOMPARE(controller.selectedIndex(), DesktopShellController::kNoEntry);
+
+        struct Step
+        {
+            std::function<void()> move;
+            bool shown;
+            int entry;
+        };
+        auto &navigator = Navigator::instance();
+        const Step steps[] = {
+            {[&] { navigator.replaceAll(AppPages::kHome); }, true,
+             DesktopShellController::kDashboard},
+            {[&] { navigator.push(AppPages::kProfile); }, true, DesktopShellController::kSettings},
+            {[&] { navigator.push(AppPages::kGroupDetail); }, false,
+             DesktopShellController::kDashboard},
+            {[&] { navigator.push(AppPages::kInvite); }, true, DesktopShellController::kDashboard},
+            {[&] { navigator.popUntil(AppPages::kProfile); }, true,
+             DesktopShellController::kSettings},
+            {[&] { navigator.replace(AppPages::kCreditDetail); }, true,
+             DesktopShellController::kDashboard},
+            {[&] { navigator.replaceAll(AppPages::kWelcome); }, false,
+             DesktopShellController::kNoEntry},
+        };
+        int emitted = 0;
+        for (const Step &step : steps) {
+            step.move();
+            QCOMPARE(controller.isShown(), step.shown);
+            QCOMPARE(controller.selectedIndex(), step.entry);
+            QCOMPARE(changed.count(), ++emitted);
+        }
+        // Another route of the same place changes nothing.
+        navigator.replaceAll(AppPages::kHome);
+        navigator.push(AppPages::kInvite);
+        QCOMPARE(changed.count(), emitted + 1);
+    }
+
+    // The shell is built once: the card follows the cached user each time one of its routes
+    // comes on top, not while a full-page route is.
+    void userCardIsReadAgainWhenAShellRouteComesOnTop()
+    {
+        setStack({AppPages::kHome});
+        DesktopShellController controller;
+        QCOMPARE(controller.userName(), u"Asha Verma"_s);
+        QSignalSpy changed(&controller, &DesktopShellController::userCardChanged);
+        QJsonObject renamed = kAsha;
+        renamed.insert(u"name"_s, u"Asha Rao"_s);
+        QVERIFY(awaitStore(StorageService::setUserData(renamed)));
+
+        Navigator::instance().push(AppPages::kGroupDetail);
+        QCOMPARE(controller.userName(), u"Asha Verma"_s);
+        Navigator::instance().push(AppPages::kInvite);
+        QCOMPARE(controller.userName(), u"Asha Rao"_s);
+        QCOMPARE(changed.count(), 1);
+        Navigator::instance().pop();
+        Navigator::instance().pop();
+        QCOMPARE(changed.count(), 1);
+
+        QVERIFY(awaitStore(StorageService::clearAll()));
+        Navigator::instance().push(AppPages::kProfile);
+        QVERIFY(!controller.hasUserCard());
+        QCOMPARE(changed.count(), 2);
     }
 
     void mobileOnlyRouteGoesBackWithAToast()

@@ -1,18 +1,15 @@
 import QtQuick
 import Lumivast
 
-// A screen inside the shell with "Dashboard" selected, centred on the page colour and at most
-// `maxWidth` wide.
+// A screen inside the shell, centred on the page colour and at most `maxWidth` wide.
 Item {
     id: wrapper
 
     default property alias content: column.data
-    property int selectedIndex: 0
     property int maxWidth: 640
 
-    DesktopShell {
+    DesktopShellContent {
         anchors.fill: parent
-        selectedIndex: wrapper.selectedIndex
 
         Rectangle {
             anchors.fill: parent

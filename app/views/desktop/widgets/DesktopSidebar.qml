@@ -2,26 +2,22 @@ import QtQuick
 import Lumivast
 
 // The shell's left column: brand, "Dashboard" and "Settings", the version, "Logout" and the
-// card of the cached user.
+// card of the cached user, as the shell's controller gives them.
 Rectangle {
     id: sidebar
 
+    required property DesktopShellController controller
     property int selectedIndex: 0
-    readonly property alias controller: controller
     readonly property alias logoutDialog: logoutDialog
 
     signal itemSelected(int index)
 
     function _handleLogout() {
-        logoutDialog.ask(confirmed => controller.logoutAnswered(confirmed))
+        logoutDialog.ask(confirmed => sidebar.controller.logoutAnswered(confirmed))
     }
 
     implicitWidth: 240
     color: AppTheme.sidebar
-
-    DesktopShellController {
-        id: controller
-    }
 
     Column {
         id: top
@@ -87,8 +83,8 @@ Rectangle {
         AccessibleText {
             objectName: "versionText"
             x: AppSpacing.sm
-            visible: controller.versionText !== ""
-            text: controller.versionText
+            visible: sidebar.controller.versionText !== ""
+            text: sidebar.controller.versionText
             color: AppTheme.textFaint
             font.family: AppTheme.fontFamily
             font.pixelSize: AppTheme.fontCaption
@@ -107,7 +103,7 @@ Rectangle {
 
         Rectangle {
             objectName: "userCard"
-            visible: controller.hasUserCard
+            visible: sidebar.controller.hasUserCard
             width: parent.width
             height: 60
             radius: AppRadius.md
@@ -128,7 +124,7 @@ Rectangle {
                 Text {
                     objectName: "userInitial"
                     anchors.centerIn: parent
-                    text: controller.userInitial
+                    text: sidebar.controller.userInitial
                     color: AppTheme.primary
                     font.family: AppTheme.fontFamily
                     font.pixelSize: AppTheme.fontTitle
@@ -147,7 +143,7 @@ Rectangle {
                 AccessibleText {
                     objectName: "userName"
                     width: parent.width
-                    text: controller.userName
+                    text: sidebar.controller.userName
                     color: AppTheme.textPrimary
                     font.family: AppTheme.fontFamily
                     font.pixelSize: AppTheme.fontBodySmall
@@ -158,8 +154,8 @@ Rectangle {
                 AccessibleText {
                     objectName: "userEmail"
                     width: parent.width
-                    visible: controller.userEmail !== ""
-                    text: controller.userEmail
+                    visible: sidebar.controller.userEmail !== ""
+                    text: sidebar.controller.userEmail
                     color: AppTheme.textMuted
                     font.family: AppTheme.fontFamily
                     font.pixelSize: AppTheme.fontCaption
