@@ -18,10 +18,9 @@ RoutePage mobileOnly(const QString &name, const char *notice)
 QList<RoutePage> buildRoutes()
 {
     // Later screens join at their place in this order:
-    //   "/group-settings" (before "/selfie"),
-    //   then after "/active-events": "/transactions",
+    //   after "/active-events": "/transactions",
     //   "/subscription-detail", "/upload-quality", "/watermark" (before "/credit-detail"),
-    //   "/notifications", "/all-members".
+    //   "/notifications".
     // A name missing here opens "/notfound".
     return {
         {AppPages::kSplash, view("desktop/DesktopSplashView.qml"), false, {}},
@@ -30,6 +29,7 @@ QList<RoutePage> buildRoutes()
         {AppPages::kHome, view("desktop/DesktopHomeView.qml"), false, {}},
         mobileOnly(AppPages::kQrScanner, "QR scanner is available on mobile"),
         {AppPages::kInvite, view("group/InviteView.qml"), true, {}},
+        {AppPages::kGroupSettings, view("desktop/DesktopGroupSettingsView.qml"), true, {}},
         mobileOnly(AppPages::kSelfie, "Selfie matching is available on mobile"),
         {AppPages::kProfile, view("desktop/DesktopProfileView.qml"), true, {}},
         {AppPages::kGroupDetail, view("group/GroupDetailView.qml"), true, {}},
@@ -41,6 +41,7 @@ QList<RoutePage> buildRoutes()
         {AppPages::kActiveEvents, view("group/ActiveEventsView.qml"), true, {}},
         {AppPages::kCreditDetail, view("desktop/DesktopHomeView.qml"), true, {}},
         {AppPages::kPhotoUpload, view("upload/PhotoUploadView.qml"), true, {}},
+        {AppPages::kAllMembers, view("group/AllMembersView.qml"), true, {}},
         {AppPages::kNotFound, view("desktop/DesktopSplashView.qml"), false, {}},
     };
 }

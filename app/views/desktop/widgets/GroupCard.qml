@@ -32,6 +32,8 @@ Pressable {
     signal uploadRequested
     /// The user asked to open this group's page.
     signal openRequested
+    /// The owner asked to open this group's settings.
+    signal settingsRequested
 
     text: card.accessibleSummary
     focusRingRadius: AppRadius.lg
@@ -251,6 +253,37 @@ Pressable {
                         font.pixelSize: AppTheme.fontCaption
                         font.weight: Font.DemiBold
                     }
+                }
+            }
+
+            Pressable {
+                id: settingsButton
+                objectName: "settingsButton"
+                visible: card.isOwner
+                anchors.left: deleteButton.right
+                anchors.leftMargin: AppSpacing.sm
+                anchors.verticalCenter: parent.verticalCenter
+                width: 32
+                height: 32
+                text: "Group Settings"
+                Accessible.description: card.name
+                focusRingRadius: AppRadius.sm
+                action: () => card.settingsRequested()
+                ToolTip.visible: settingsButton.hovered
+                ToolTip.text: "Group Settings"
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: AppRadius.sm
+                    color: settingsButton.hovered ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(1, 1, 1, 0.05)
+                    border.width: 1
+                    border.color: AppTheme.outline
+                }
+                Icon {
+                    anchors.centerIn: parent
+                    name: "settings"
+                    size: 16
+                    color: AppTheme.textSecondary
                 }
             }
 
