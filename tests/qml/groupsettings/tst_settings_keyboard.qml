@@ -207,5 +207,59 @@ Item {
             keyClick(Qt.Key_F5);
             tryVerify(() => !page.controller.loading && page.controller.members.length === 20, 10000);
         }
+
+        function bookClubCard() {
+            const grid = findChild(stack.currentItem, "groupGrid");
+            if (grid === null || grid.count !== 1 || grid.itemAtIndex(0) === null)
+                return null;
+            return findChild(grid.itemAtIndex(0), "groupCard");
+        }
+
+        // Dashboard card -> settings -> rename -> back: the dashboard shows the new name; the
+        // group page's app bar opens the settings too. Both entry points by keyboard.
+        function test_entryPointsAndARenameSeenOnTheDashboard() {
+            verify(SettingsTest.signIn("+15555550110"));
+            Navigator.replaceAll(Routes.home);
+            tryVerify(() => bookClubCard() !== null, 15000);
+            const card = bookClubCard();
+            compare(card.name, "Book Club");
+            const cardSettings = findChild(card, "settingsButton");
+            verify(cardSettings.visible);
+            compare(cardSettings.Accessible.name, "Group Settings");
+            findChild(card, "deleteButton").forceActiveFocus();
+            keyClick(Qt.Key_Tab);
+            verify(cardSettings.activeFocus, "Tab reaches the card's settings action");
+            keyClick(Qt.Key_Return);
+            tryCompare(Navigator, "currentRoute", Routes.groupSettings);
+            const page = stack.currentItem;
+            tryVerify(() => page.controller && page.controller.hasGroup && !page.controller.loading, 15000);
+            findChild(page, "editNameButton").forceActiveFocus();
+            keyClick(Qt.Key_Return);
+            const field = findChild(page, "groupNameField");
+            tryVerify(() => field.activeFocus);
+            keyClick(Qt.Key_A, Qt.ControlModifier);
+            for (const c of "Readers Guild")
+                keyClick(c);
+            keyClick(Qt.Key_Return);
+            tryCompare(page.controller, "groupName", "Readers Guild", 10000);
+            findChild(page, "backButton").forceActiveFocus();
+            keyClick(Qt.Key_Return);
+            tryCompare(Navigator, "currentRoute", Routes.home);
+            tryVerify(() => bookClubCard() !== null && bookClubCard().name === "Readers Guild", 10000);
+            shoot("dashboard-after-rename");
+
+            Navigator.push(Routes.groupDetail, {
+                "groupId": scene.bookClub
+            });
+            let appBarSettings = null;
+            tryVerify(() => (appBarSettings = findChild(stack.currentItem, "settingsButton")) !== null && appBarSettings.visible, 15000);
+            compare(appBarSettings.Accessible.name, "Group Settings");
+            findChild(stack.currentItem, "addPersonButton").forceActiveFocus();
+            keyClick(Qt.Key_Tab);
+            verify(appBarSettings.activeFocus, "Tab reaches the app bar's settings button");
+            keyClick(Qt.Key_Return);
+            tryCompare(Navigator, "currentRoute", Routes.groupSettings);
+            tryCompare(stack.currentItem.controller, "groupName", "Readers Guild", 15000);
+        }
     }
 }
