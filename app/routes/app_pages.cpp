@@ -22,11 +22,10 @@ RoutePage mobileOnly(const QString &name, const char *notice)
 QList<RoutePage> buildRoutes()
 {
     // Later screens join at their place in this order:
-    //   "/group-settings" (before "/selfie"),
-    //   then after "/active-events": "/transactions",
+    //   after "/active-events": "/transactions",
     //   "/subscription-detail", "/upload-quality", "/watermark" (before "/credit-detail"),
-    //   "/notifications", "/all-members".
-    // Of those, "/group-settings", the settings area's three and "/notifications" go in the shell.
+    //   "/notifications".
+    // Of those, the settings area's three and "/notifications" go in the shell.
     // A name missing here opens "/notfound".
     return {
         {AppPages::kSplash, view("desktop/DesktopSplashView.qml"), false, {}, kFullPage},
@@ -35,6 +34,11 @@ QList<RoutePage> buildRoutes()
         {AppPages::kHome, view("desktop/DesktopHomeView.qml"), false, {}, kInShell},
         mobileOnly(AppPages::kQrScanner, "QR scanner is available on mobile"),
         {AppPages::kInvite, view("group/InviteView.qml"), true, {}, kInShell},
+        {AppPages::kGroupSettings,
+         view("desktop/DesktopGroupSettingsView.qml"),
+         true,
+         {},
+         kInShell},
         mobileOnly(AppPages::kSelfie, "Selfie matching is available on mobile"),
         {AppPages::kProfile, view("desktop/DesktopProfileView.qml"), true, {}, kInShell},
         {AppPages::kGroupDetail, view("group/GroupDetailView.qml"), true, {}, kFullPage},
@@ -46,6 +50,7 @@ QList<RoutePage> buildRoutes()
         {AppPages::kActiveEvents, view("group/ActiveEventsView.qml"), true, {}, kFullPage},
         {AppPages::kCreditDetail, view("desktop/DesktopHomeView.qml"), true, {}, kInShell},
         {AppPages::kPhotoUpload, view("upload/PhotoUploadView.qml"), true, {}, kFullPage},
+        {AppPages::kAllMembers, view("group/AllMembersView.qml"), true, {}, kInShell},
         {AppPages::kNotFound, view("desktop/DesktopSplashView.qml"), false, {}, kFullPage},
     };
 }

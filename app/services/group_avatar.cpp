@@ -9,6 +9,7 @@
 #include <QCoroFuture>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonDocument>
 #include <QtConcurrent>
 
 using namespace Qt::Literals::StringLiterals;
@@ -50,8 +51,30 @@ QCoro::Task<std::optional<QString>> GroupAvatar::check(QString path)
     co_return co_await std::move(checking);
 }
 
-QCoro::Task<> GroupAvatar::upload(QString groupId, QString path,
-                                  std::optional<supabase::CancelToken> cancel)
+QCoro::Task<QJsonObject> GroupAvatar::upload(QString groupId, QString path,
+                                             std::optional<supabase::CancelToken> cancel)
+{
+    const QByteArray format = formatOf(path);
+    supabase::MultipartForm form;
+    form.addField(u"groupId"_s, groupId);
+    form.addFileFromPath(u"avatar"_s, format == "png" ? u"avatar.png"_s : u"avatar.jpg"_s,
+                         "image/" + format, path);
+    auto posting = postUpdate(std::move(form), std::move(cancel));
+    co_return co_await std::move(posting);
+}
+
+QCoro::Task<QJsonObject> GroupAvatar::rename(QString groupId, QString name,
+                                             std::optional<supabase::CancelToken> cancel)
+{
+    supabase::MultipartForm form;
+    form.addField(u"name"_s, name);
+    form.addField(u"groupId"_s, groupId);
+    auto posting = postUpdate(std::move(form), std::move(cancel));
+    co_return co_await std::move(posting);
+}
+
+QCoro::Task<QJsonObject> GroupAvatar::postUpdate(supabase::MultipartForm form,
+                                                 std::optional<supabase::CancelToken> cancel)
 {
     supabase::Client &client = SupabaseService::instance().client();
     auto tokenRequest = client.auth().accessTokenForRequest();
@@ -59,16 +82,12 @@ QCoro::Task<> GroupAvatar::upload(QString groupId, QString path,
     if (!token)
         throw AppException(u"Not signed in"_s);
 
-    const QByteArray format = formatOf(path);
-    supabase::MultipartForm form;
-    form.addField(u"groupId"_s, groupId);
-    form.addFileFromPath(u"avatar"_s, format == "png" ? u"avatar.png"_s : u"avatar.jpg"_s,
-                         "image/" + format, path);
     supabase::HttpRequest request;
     request.method = "POST";
     request.url = client.endpoint(supabase::Service::Functions, u"/group-update"_s);
     request.multipart = std::move(form);
     request.cancel = std::move(cancel);
     auto sending = client.send(supabase::Service::Functions, std::move(request), *token);
-    co_await std::move(sending);
+    const supabase::HttpResponse response = co_await std::move(sending);
+    co_return QJsonDocument::fromJson(response.body).object();
 }

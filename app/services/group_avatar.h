@@ -3,12 +3,13 @@
 #include <supabase/http_client.h>
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
 
 /// A group's picture: the checks a chosen file must pass before anything is sent, and the upload
-/// through the "group-update" function. Stateless.
+/// through the "group-update" function, which also renames. Stateless.
 class GroupAvatar final
 {
 public:
@@ -26,7 +27,15 @@ public:
     [[nodiscard]] static QCoro::Task<std::optional<QString>> check(QString path);
 
     /// Posts the file as the group's new picture, straight to the function with the session's
-    /// access token. Throws on a transport failure, a refusing answer or when nobody is signed in.
-    [[nodiscard]] static QCoro::Task<> upload(QString groupId, QString path,
-                                              std::optional<supabase::CancelToken> cancel = {});
+    /// access token; answers the reply (its "data" is the updated group when there is one).
+    /// Throws on a transport failure, a refusing answer or when nobody is signed in.
+    [[nodiscard]] static QCoro::Task<QJsonObject>
+    upload(QString groupId, QString path, std::optional<supabase::CancelToken> cancel = {});
+    /// Renames the group through the same function, with the same answer and failures.
+    [[nodiscard]] static QCoro::Task<QJsonObject>
+    rename(QString groupId, QString name, std::optional<supabase::CancelToken> cancel = {});
+
+private:
+    [[nodiscard]] static QCoro::Task<QJsonObject>
+    postUpdate(supabase::MultipartForm form, std::optional<supabase::CancelToken> cancel);
 };

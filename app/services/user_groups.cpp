@@ -1,5 +1,6 @@
 #include "services/user_groups.h"
 
+#include "services/group_avatar.h"
 #include "services/supabase_service.h"
 #include "utils/app_exception.h"
 
@@ -86,12 +87,14 @@ QCoro::Task<QList<GroupModel>> UserGroups::fetchPage(QString query, int page, in
     co_return groupsFrom(rows);
 }
 
-QCoro::Task<GroupModel> UserGroups::fetchGroup(QString groupId, supabase::CancelToken cancel)
+QCoro::Task<GroupModel> UserGroups::fetchGroup(QString groupId, supabase::CancelToken cancel,
+                                               QString label)
 {
     auto &gateway = SupabaseService::instance();
     auto request = gateway.from(kGroups, u"*, group_folders(*)"_s);
     request.eq(u"group_id"_s, groupId).cancelWith(std::move(cancel));
-    auto reading = gateway.executeSingle(std::move(request), u"CLUSTER_GROUP "_s + groupId);
+    auto reading = gateway.executeSingle(std::move(request),
+                                         label.isEmpty() ? u"CLUSTER_GROUP "_s + groupId : label);
     const QJsonObject row = co_await std::move(reading);
     GroupModel group = GroupModel::fromJson(row);
     m_groupById.insert(groupId, group);
@@ -197,6 +200,76 @@ QCoro::Task<std::optional<QString>> UserGroups::create(QString name, QString des
     if (!id.isString() || id.toString().isEmpty())
         co_return std::nullopt;
     co_return id.toString();
+}
+
+QCoro::Task<std::optional<GroupModel>> UserGroups::rename(QString groupId, QString name,
+                                                          supabase::CancelToken cancel)
+{
+    auto posting = GroupAvatar::rename(groupId, name, std::move(cancel));
+    const QJsonObject reply = co_await std::move(posting);
+    co_return adoptUpdate(groupId, reply);
+}
+
+QCoro::Task<std::optional<GroupModel>> UserGroups::replaceAvatar(QString groupId, QString path,
+                                                                 supabase::CancelToken cancel)
+{
+    auto posting = GroupAvatar::upload(groupId, path, std::move(cancel));
+    const QJsonObject reply = co_await std::move(posting);
+    co_return adoptUpdate(groupId, reply);
+}
+
+std::optional<GroupModel> UserGroups::adoptUpdate(const QString &groupId, const QJsonObject &reply)
+{
+    const QJsonValue data = reply.value(u"data"_s);
+    if (!data.isObject())
+        return std::nullopt;
+    GroupModel group = GroupModel::fromJson(data.toObject());
+    m_groupById.insert(groupId, group);
+    for (GroupModel &held : m_groups) {
+        if (held.groupId() == groupId)
+            held = group;
+    }
+    Q_EMIT groupChanged(groupId);
+    announceChange();
+    return group;
+}
+
+QCoro::Task<> UserGroups::setShowAds(QString groupId, bool showAds)
+{
+    auto &gateway = SupabaseService::instance();
+    auto request = gateway.from(kGroups);
+    QJsonObject values;
+    values.insert(u"show_ads"_s, showAds);
+    request.update(values).eq(u"group_id"_s, groupId);
+    auto writing = gateway.execute(std::move(request), u"GROUP_SHOW_ADS "_s + groupId);
+    co_await std::move(writing);
+    announceChange();
+}
+
+QCoro::Task<std::optional<int>> UserGroups::fetchPhotoCount(QString groupId)
+{
+    auto call = SupabaseService::instance().invokeFunction(u"group-storage-stats"_s,
+                                                           OrderedParams{{u"groupId"_s, groupId}});
+    const QJsonObject reply = co_await std::move(call);
+    const QJsonValue data = reply.value(u"data"_s);
+    if (!data.isObject())
+        co_return std::nullopt;
+    co_return data.toObject().value(u"file_count"_s).toInt(0);
+}
+
+QCoro::Task<std::pair<int, int>> UserGroups::fetchAdEarnings(QString groupId,
+                                                             supabase::CancelToken cancel)
+{
+    auto &gateway = SupabaseService::instance();
+    auto request = gateway.from(u"group_ad_earnings"_s, u"earned_credits, settled_credits"_s);
+    request.eq(u"group_id"_s, groupId).limit(1).cancelWith(std::move(cancel));
+    auto reading = gateway.execute(std::move(request), u"GROUP_AD_EARNINGS "_s + groupId);
+    const QList<QJsonObject> rows = co_await std::move(reading);
+    if (rows.isEmpty())
+        co_return std::pair{0, 0};
+    const QJsonObject &row = rows.first();
+    co_return std::pair{row.value(u"earned_credits"_s).toInt(0),
+                        row.value(u"settled_credits"_s).toInt(0)};
 }
 
 QCoro::Task<QJsonObject> UserGroups::remove(QString groupId)

@@ -16,6 +16,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 
 /// The groups of the signed-in user: the list, a search or a page of it, one group with its
 /// members, joining, creating and deleting. The one place that reads the `groups` table; it holds
@@ -60,8 +61,10 @@ public:
     /// same order; only page `page` of `pageSize` when `pageSize` is positive.
     [[nodiscard]] QCoro::Task<QList<GroupModel>>
     fetchPage(QString query, int page, int pageSize, QString label, supabase::CancelToken cancel);
-    /// One group row with its folders, under "CLUSTER_GROUP <id>"; replaces the held one.
-    [[nodiscard]] QCoro::Task<GroupModel> fetchGroup(QString groupId, supabase::CancelToken cancel);
+    /// One group row with its folders, under "CLUSTER_GROUP <id>" unless `label` says otherwise;
+    /// replaces the held one.
+    [[nodiscard]] QCoro::Task<GroupModel> fetchGroup(QString groupId, supabase::CancelToken cancel,
+                                                     QString label = {});
 
     /// The group with its members and the caller's membership. A load already running for the
     /// group is shared. With `mayReuse`, a fresh read (one asked for without `mayReuse`, as the
@@ -79,6 +82,24 @@ public:
     /// Asks the service to delete the group; answers its reply and announces the change when the
     /// reply says it succeeded.
     [[nodiscard]] QCoro::Task<QJsonObject> remove(QString groupId);
+
+    /// Renames the group (the owner only; the service checks the name again). Answers the updated
+    /// record, none when the reply carries none; a record is held and announced.
+    [[nodiscard]] QCoro::Task<std::optional<GroupModel>> rename(QString groupId, QString name,
+                                                                supabase::CancelToken cancel);
+    /// Posts `path` as the group's picture; answers and announces as `rename`. The caller checks
+    /// the file first (GroupAvatar::check).
+    [[nodiscard]] QCoro::Task<std::optional<GroupModel>>
+    replaceAvatar(QString groupId, QString path, supabase::CancelToken cancel);
+    /// Switches ads in the group on or off; announces the change.
+    [[nodiscard]] QCoro::Task<> setShowAds(QString groupId, bool showAds);
+
+    /// Photos of the group that are not deleted; none when the reply does not say.
+    [[nodiscard]] QCoro::Task<std::optional<int>> fetchPhotoCount(QString groupId);
+    /// The group's ad earnings not yet settled and already settled, in photos; zeros without a
+    /// row (only the owner reads them).
+    [[nodiscard]] QCoro::Task<std::pair<int, int>> fetchAdEarnings(QString groupId,
+                                                                   supabase::CancelToken cancel);
 
     /// Says that the user's groups changed at the service (a join, a new group, new photos).
     void announceChange() { Q_EMIT groupsChanged(); }
@@ -99,6 +120,7 @@ Q_SIGNALS:
 private:
     UserGroups();
     QCoro::Task<> readGroupPage(QString groupId, GroupPageLoad load);
+    std::optional<GroupModel> adoptUpdate(const QString &groupId, const QJsonObject &reply);
     void clear();
 
     QList<GroupModel> m_groups;

@@ -4,6 +4,8 @@
 --   City Marathon 2026 (24680135)  owner Ben, full Asha, view Chloe and Farid; 2,000 photos in
 --                                  three folders, some hidden or deleted, faces of Asha, Chloe, Ben
 --   Family Diwali (13572468)       owner Asha, full Farid, view Ben; 36 photos
+--   Book Club (97531864)           owner Hana, 44 more members: "Reader 01" to "Reader 06" full,
+--                                  "Reader 07" to "Reader 44" view; no photos
 
 -- Picture sizes of the pool, in the generator's order of shapes.
 CREATE FUNCTION devserver.demo_width(p_picture integer) RETURNS integer LANGUAGE sql IMMUTABLE AS
@@ -59,6 +61,8 @@ DECLARE
   farid uuid := '88888888-8888-4888-8888-888888888888';
   marathon uuid := 'a0000000-0000-4000-8000-000000000010';
   diwali uuid := 'a0000000-0000-4000-8000-000000000011';
+  hana uuid := '13131313-1313-4313-8313-131313131313';
+  book_club uuid := 'a0000000-0000-4000-8000-000000000012';
 BEGIN
   INSERT INTO public.groups (group_id, name, description, avatar_url, invite_code, created_by,
                              show_ads, any_member_can_add_photo, created_at, updated_at)
@@ -95,5 +99,34 @@ BEGIN
   PERFORM devserver.demo_faces(diwali, 36, ben, 'face-ben', 7, 3);
   INSERT INTO public.group_ad_earnings (group_id, earned_credits, settled_credits, views)
   VALUES (marathon, 48, 120, 3600);
+
+  -- Book Club: 45 members, more than a preview or one page shows. Hana and the readers are in
+  -- no other group. Reader n has the id 'd0000000-0000-4000-8000-0000000000nn' and the phone
+  -- +155555601nn.
+  INSERT INTO auth.users (id, phone, phone_confirmed_at, last_sign_in_at, raw_user_meta_data, created_at)
+  SELECT CASE WHEN i = 0 THEN hana ELSE ('d0000000-0000-4000-8000-0000000000' || lpad(i::text, 2, '0'))::uuid END,
+         CASE WHEN i = 0 THEN '15555550110' ELSE '155555601' || lpad(i::text, 2, '0') END,
+         now() - interval '30 days', now() - interval '2 days', '{}'::jsonb, now() - interval '30 days'
+  FROM generate_series(0, 44) i;
+  INSERT INTO private.users (user_id, name, phone, email, is_verified, currency, created_at)
+  SELECT CASE WHEN i = 0 THEN hana ELSE ('d0000000-0000-4000-8000-0000000000' || lpad(i::text, 2, '0'))::uuid END,
+         CASE WHEN i = 0 THEN 'Hana Ito' ELSE 'Reader ' || lpad(i::text, 2, '0') END,
+         CASE WHEN i = 0 THEN '+15555550110' ELSE '+155555601' || lpad(i::text, 2, '0') END,
+         CASE WHEN i % 3 = 1 THEN 'reader' || i || '@example.com' END,
+         true, 'USD', now() - interval '30 days'
+  FROM generate_series(0, 44) i;
+  INSERT INTO public.user_plans (user_id, plan_id, credits_total, credits_remaining)
+  SELECT u.user_id, private.free_plan_id(), 50, 50 FROM private.users u
+  ON CONFLICT (user_id) DO NOTHING;
+  INSERT INTO public.groups (group_id, name, description, invite_code, created_by, show_ads,
+                             any_member_can_add_photo, created_at, updated_at)
+  VALUES (book_club, 'Book Club', 'Monthly meet-ups and the books we argued about', '97531864',
+          hana, false, false, now() - interval '30 days', now() - interval '4 days');
+  INSERT INTO public.members (group_id, user_id, access_level, can_add_photo, joined_at)
+  SELECT book_club,
+         CASE WHEN i = 0 THEN hana ELSE ('d0000000-0000-4000-8000-0000000000' || lpad(i::text, 2, '0'))::uuid END,
+         CASE WHEN i = 0 THEN 'owner' WHEN i <= 6 THEN 'full' ELSE 'view' END,
+         i = 0, now() - interval '30 days' + i * interval '1 hour'
+  FROM generate_series(0, 44) i;
 END
 $$;

@@ -39,6 +39,15 @@ FocusScope {
                         "inviteCode": frame.inviteCode
                     })
         }
+        AppBarIconButton {
+            objectName: "settingsButton"
+            visible: frame.isOwner && frame.error === ""
+            text: "Group Settings"
+            icon: "settings"
+            action: () => Navigator.push(Routes.groupSettings, {
+                        "groupId": frame.groupId
+                    })
+        }
     }
 
     ShimmerList {

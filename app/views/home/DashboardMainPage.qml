@@ -161,6 +161,9 @@ FocusScope {
             summary: summaryRow
             onDeleteRequested: (groupId, name) => page.askDelete(groupId, name)
             onOpenRequested: groupId => page.controller.openGroup(groupId)
+            onSettingsRequested: groupId => Navigator.push(Routes.groupSettings, {
+                        "groupId": groupId
+                    })
             uploadBusy: page.controller.isUploadBusy
             onUploadRequested: groupId => page.controller.requestUpload(groupId)
         }

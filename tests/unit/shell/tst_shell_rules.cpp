@@ -184,15 +184,15 @@ private Q_SLOTS:
             {AppPages::kCreditDetail, dashboard, true},
             {AppPages::kInvite, dashboard, true},
             {AppPages::kProfile, settings, true},
+            {AppPages::kGroupSettings, dashboard, true},
+            {AppPages::kAllMembers, dashboard, true},
             // Screens still to come keep their entry; until they exist they show "/notfound",
             // which is full-page.
             {AppPages::kUploadQuality, settings, false},
             {AppPages::kWatermark, settings, false},
             {AppPages::kTransactions, settings, false},
             {AppPages::kSubscriptionDetail, settings, false},
-            {AppPages::kGroupSettings, dashboard, false},
             {AppPages::kNotifications, dashboard, false},
-            {AppPages::kAllMembers, dashboard, false},
             // The signed-in user's full-page screens.
             {AppPages::kGroupDetail, dashboard, false},
             {AppPages::kSectionViewAll, dashboard, false},

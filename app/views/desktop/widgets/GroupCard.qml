@@ -32,6 +32,8 @@ Pressable {
     signal uploadRequested
     /// The user asked to open this group's page.
     signal openRequested
+    /// The owner asked to open this group's settings.
+    signal settingsRequested
 
     text: card.accessibleSummary
     focusRingRadius: AppRadius.lg
@@ -210,6 +212,7 @@ Pressable {
             height: 32
 
             TintedButton {
+                id: deleteButton
                 objectName: "deleteButton"
                 visible: card.isOwner
                 anchors.left: parent.left
@@ -219,6 +222,37 @@ Pressable {
                 tint: AppTheme.error
                 Accessible.description: card.name
                 action: () => card.deleteRequested()
+            }
+
+            Pressable {
+                id: settingsButton
+                objectName: "settingsButton"
+                visible: card.isOwner
+                anchors.left: deleteButton.right
+                anchors.leftMargin: AppSpacing.sm
+                anchors.verticalCenter: parent.verticalCenter
+                width: 32
+                height: 32
+                text: "Group Settings"
+                Accessible.description: card.name
+                focusRingRadius: AppRadius.sm
+                action: () => card.settingsRequested()
+                ToolTip.visible: settingsButton.hovered
+                ToolTip.text: "Group Settings"
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: AppRadius.sm
+                    color: settingsButton.hovered ? AppTheme.tint("white", AppTheme.tintSoft) : AppTheme.wash
+                    border.width: 1
+                    border.color: AppTheme.outline
+                }
+                Icon {
+                    anchors.centerIn: parent
+                    name: "settings"
+                    size: 16
+                    color: AppTheme.textSecondary
+                }
             }
 
             TintedButton {

@@ -22,6 +22,8 @@ GridView {
     signal openRequested(string groupId)
     /// The owner asked to upload photos to a group.
     signal uploadRequested(string groupId)
+    /// The owner asked to open a group's settings.
+    signal settingsRequested(string groupId)
 
     /// Moves the keyboard to the card at `index`, if there is one.
     function focusCard(index) {
@@ -144,6 +146,7 @@ GridView {
             onUploadRequested: grid.uploadRequested(cell.groupId)
             onDeleteRequested: grid.deleteRequested(cell.groupId, cell.name)
             onOpenRequested: grid.openRequested(cell.groupId)
+            onSettingsRequested: grid.settingsRequested(cell.groupId)
             onActiveFocusChanged: {
                 if (card.activeFocus)
                     grid.currentIndex = cell.index;
