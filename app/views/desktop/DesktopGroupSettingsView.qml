@@ -106,7 +106,7 @@ FocusScope {
                                     url: settings.avatarUrl
                                     radius: AppRadius.lg
                                 }
-                                Text {
+                                AppText {
                                     anchors.centerIn: parent
                                     visible: settings.avatarUrl === ""
                                     text: settings.groupName !== "" ? settings.groupName.charAt(0).toUpperCase() : "?"
@@ -229,13 +229,12 @@ FocusScope {
                                         border.width: 1
                                         border.color: AppTheme.outline
                                     }
-                                    Text {
+                                    AppText {
                                         id: codeText
                                         anchors.centerIn: parent
                                         text: settings.inviteCode
                                         textFormat: Text.PlainText
                                         color: AppTheme.textPrimary
-                                        font.family: AppTheme.fontFamily
                                         font.pixelSize: AppTheme.fontBody
                                         font.weight: Font.DemiBold
                                         font.letterSpacing: 1.5
@@ -366,7 +365,7 @@ FocusScope {
                     visible: settings.isOwner
                     width: content.width
                     height: 88
-                    border.color: Qt.rgba(1, 0.37, 0.34, 0.35)
+                    border.color: AppTheme.tint(AppTheme.error, AppTheme.tintBorder)
 
                     Icon {
                         id: warningIcon
@@ -415,12 +414,11 @@ FocusScope {
                             radius: AppRadius.md
                             color: deleteButton.hovered ? Qt.lighter(AppTheme.error, 1.15) : AppTheme.error
                         }
-                        Text {
+                        AppText {
                             anchors.centerIn: parent
                             visible: !settings.deleting
                             text: deleteButton.text
                             color: AppTheme.textPrimary
-                            font.family: AppTheme.fontFamily
                             font.pixelSize: AppTheme.fontBody
                             font.weight: Font.DemiBold
                         }
@@ -459,9 +457,8 @@ FocusScope {
 
     // Rename: the field starts with the current name and holds the keyboard; Enter saves,
     // Escape or "Cancel" closes without a change.
-    AppPopup {
+    ModalDialog {
         id: renameDialog
-        objectName: "renameDialog"
 
         property string problem
 
@@ -473,70 +470,18 @@ FocusScope {
             settings.renameGroup(nameField.text);
         }
 
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(420, (parent ? parent.width : 420) - 2 * AppSpacing.lg)
-        modal: true
-        focus: true
-        padding: AppSpacing.lg
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        accessibleName: "Edit Group Name"
+        objectName: "renameDialog"
+        title: "Edit Group Name"
+        titleIcon: "edit"
+        initialFocus: nameField
         onAboutToShow: {
             nameField.text = settings.groupName;
             renameDialog.problem = "";
-            nameField.forceActiveFocus();
-        }
-        onOpened: nameField.forceActiveFocus()
-
-        Overlay.modal: Rectangle {
-            color: Qt.rgba(0x08 / 255, 0x08 / 255, 0x08 / 255, 0.85)
-        }
-        enter: Transition {
-            ParallelAnimation {
-                NumberAnimation {
-                    property: "opacity"
-                    from: 0
-                    to: 1
-                    duration: 250
-                    easing.type: Easing.OutCubic
-                }
-                NumberAnimation {
-                    property: "scale"
-                    from: 0.95
-                    to: 1
-                    duration: 250
-                    easing.type: Easing.OutCubic
-                }
-            }
-        }
-        background: Rectangle {
-            color: AppTheme.surfaceRaised
-            radius: AppRadius.xl
-            border.width: 1
-            border.color: AppTheme.outline
         }
 
         contentItem: Column {
             spacing: AppSpacing.md
 
-            Row {
-                spacing: AppSpacing.sm
-
-                Icon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "edit"
-                    size: 22
-                    color: AppTheme.primary
-                }
-                AccessibleText {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Edit Group Name"
-                    color: AppTheme.textPrimary
-                    font.family: AppTheme.displayFamily
-                    font.weight: AppTheme.displayWeight
-                    font.pixelSize: AppTheme.fontDialogTitle
-                }
-            }
             DialogTextField {
                 id: nameField
                 objectName: "groupNameField"
@@ -557,7 +502,6 @@ FocusScope {
                 visible: renameDialog.problem !== ""
                 text: renameDialog.problem
                 color: AppTheme.error
-                font.family: AppTheme.fontFamily
                 font.pixelSize: AppTheme.fontCaption
                 wrapMode: Text.WordWrap
             }
@@ -594,7 +538,6 @@ FocusScope {
         elide: Text.ElideRight
         maximumLineCount: 1
         color: AppTheme.textPrimary
-        font.family: AppTheme.fontFamily
         font.pixelSize: AppTheme.fontBody
     }
 
@@ -622,11 +565,10 @@ FocusScope {
                 size: 14
                 color: AppTheme.textSecondary
             }
-            Text {
+            AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: badge.text
                 color: AppTheme.textSecondary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: AppTheme.fontCaption
             }
         }
@@ -670,7 +612,6 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 text: earning.amount
                 color: AppTheme.primary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: AppTheme.fontBody
                 font.weight: Font.DemiBold
             }
@@ -684,12 +625,11 @@ FocusScope {
         height: 28
         focusRingRadius: AppRadius.sm
 
-        Text {
+        AppText {
             id: linkText
             anchors.centerIn: parent
             text: link.text
             color: link.hovered ? Qt.lighter(AppTheme.primary, 1.2) : AppTheme.primary
-            font.family: AppTheme.fontFamily
             font.pixelSize: AppTheme.fontCaption
             font.weight: Font.DemiBold
         }
@@ -722,7 +662,7 @@ FocusScope {
         Rectangle {
             anchors.fill: parent
             radius: AppRadius.md
-            color: row.hovered ? Qt.rgba(1, 1, 1, 0.04) : "transparent"
+            color: row.hovered ? AppTheme.wash : "transparent"
 
             Behavior on color {
                 ColorAnimation {
@@ -740,12 +680,11 @@ FocusScope {
             radius: AppRadius.md
             color: AppTheme.surface
 
-            Text {
+            AppText {
                 anchors.centerIn: parent
                 text: row.member.initial
                 textFormat: Text.PlainText
                 color: AppTheme.textPrimary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: AppTheme.fontBody
                 font.weight: Font.DemiBold
             }
@@ -767,14 +706,13 @@ FocusScope {
                 font.pixelSize: AppTheme.fontCaption
             }
         }
-        Text {
+        AppText {
             id: level
             anchors.right: actionsButton.left
             anchors.rightMargin: AppSpacing.sm
             anchors.verticalCenter: parent.verticalCenter
             text: row.member.levelLabel
             color: row.member.accessLevel === "owner" ? AppTheme.primary : row.member.accessLevel === "full" ? "#00D4FF" : AppTheme.textMuted
-            font.family: AppTheme.fontFamily
             font.pixelSize: AppTheme.fontCaption
             font.weight: Font.DemiBold
         }

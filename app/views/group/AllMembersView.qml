@@ -160,7 +160,6 @@ FocusScope {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: members.emptyText
                 color: AppTheme.textSecondary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: AppTheme.fontBody
             }
         }
@@ -232,7 +231,6 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 text: members.footerText
                 color: AppTheme.textMuted
-                font.family: AppTheme.fontFamily
                 font.pixelSize: AppTheme.fontCaption
             }
         }
@@ -280,16 +278,15 @@ FocusScope {
             width: 40
             height: 40
             radius: 20
-            color: Qt.rgba(0, 1, 0.53, 0.15)
+            color: AppTheme.tint(AppTheme.primary, AppTheme.tintMedium)
             clip: true
 
-            Text {
+            AppText {
                 anchors.centerIn: parent
                 visible: card.member.avatarUrl === ""
                 text: card.member.initial
                 textFormat: Text.PlainText
                 color: AppTheme.primary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 24
                 font.weight: Font.DemiBold
             }
@@ -308,41 +305,37 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
 
-            Text {
+            AppText {
                 width: parent.width
                 text: card.member.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: AppTheme.textPrimary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: AppTheme.fontBody
                 font.weight: Font.Bold
             }
-            Text {
+            AppText {
                 width: parent.width
                 visible: card.member.email !== ""
                 text: card.member.email
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: AppTheme.textSecondary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: AppTheme.fontCaption
             }
-            Text {
+            AppText {
                 width: parent.width
                 visible: card.member.phone !== ""
                 text: card.member.phone
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: AppTheme.textSecondary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: AppTheme.fontCaption
             }
-            Text {
+            AppText {
                 id: badge
                 text: card.member.accessLevel === "owner" ? "Owner" : card.member.accessLevel === "full" ? "Full access" : "View only"
                 color: card.member.accessLevel === "owner" ? "#4CAF50" : card.member.accessLevel === "full" ? AppTheme.primary : AppTheme.textMuted
-                font.family: AppTheme.fontFamily
                 font.pixelSize: AppTheme.fontCaption
                 font.weight: Font.DemiBold
             }

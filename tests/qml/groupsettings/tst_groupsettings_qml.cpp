@@ -25,7 +25,7 @@ public:
     Q_INVOKABLE QVariantMap serviceGroup(const QString &groupId) const
     {
         const auto response = devserver::call(
-            "GET", u"/rest/v1/groups?select=name&group_id=eq."_s + groupId, {}, kServiceRoleKey);
+            "GET", u"/rest/v1/groups?select=name,show_ads&group_id=eq."_s + groupId, {}, kServiceRoleKey);
         const QJsonArray rows = QJsonDocument::fromJson(response.body).array();
         return rows.isEmpty() ? QVariantMap() : rows.first().toObject().toVariantMap();
     }

@@ -111,6 +111,27 @@ Item {
             compare(SettingsTest.serviceGroup(scene.bookClub).name, "Readers Guild");
         }
 
+        // This build has no ad network, so the card stays hidden even for the owner; shown as it
+        // is where ads run, its switch is reached by Tab, named, and stores the flag.
+        function test_adsCardWhereAdsRun() {
+            const page = openSettings();
+            const card = findChild(page, "adsCard");
+            verify(!card.visible);
+            card.visible = true;
+            findChild(page, "backButton").forceActiveFocus();
+            const items = tabRound(80);
+            const adsSwitch = itemNamed(items, "Show Ads");
+            verify(adsSwitch !== null, "the ads switch is not reached by Tab");
+            compare(adsSwitch.checked, false);
+            adsSwitch.forceActiveFocus();
+            keyClick(Qt.Key_Space);
+            tryVerify(() => SettingsTest.serviceGroup(scene.bookClub).show_ads === true, 10000);
+            tryCompare(page.controller, "showAds", true);
+            keyClick(Qt.Key_Space);
+            tryVerify(() => SettingsTest.serviceGroup(scene.bookClub).show_ads === false, 10000);
+            tryCompare(adsSwitch, "checked", false);
+        }
+
         function test_deleteKeyAsksToRemoveAMemberAndEscapeKeepsThem() {
             const page = openSettings();
             findChild(page, "backButton").forceActiveFocus();
