@@ -24,8 +24,9 @@ public:
     /// The Book Club's row at the service, past row-level security; empty once deleted.
     Q_INVOKABLE QVariantMap serviceGroup(const QString &groupId) const
     {
-        const auto response = devserver::call(
-            "GET", u"/rest/v1/groups?select=name,show_ads&group_id=eq."_s + groupId, {}, kServiceRoleKey);
+        const auto response =
+            devserver::call("GET", u"/rest/v1/groups?select=name,show_ads&group_id=eq."_s + groupId,
+                            {}, kServiceRoleKey);
         const QJsonArray rows = QJsonDocument::fromJson(response.body).array();
         return rows.isEmpty() ? QVariantMap() : rows.first().toObject().toVariantMap();
     }
