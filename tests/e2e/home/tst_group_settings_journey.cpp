@@ -23,9 +23,9 @@ const QString kNewName = u"Goa Reunion 2027"_s;
 /// The group's name as the service holds it, read past row-level security.
 QString serviceName(const QString &groupId)
 {
-    const auto response = devserver::call("GET", u"/rest/v1/groups?select=name&group_id=eq."_s +
-                                                     groupId,
-                                          {}, groups_support::kServiceRoleKey);
+    const auto response =
+        devserver::call("GET", u"/rest/v1/groups?select=name&group_id=eq."_s + groupId, {},
+                        groups_support::kServiceRoleKey);
     const QJsonArray rows = QJsonDocument::fromJson(response.body).array();
     return rows.isEmpty() ? QString() : rows.first().toObject().value("name"_L1).toString();
 }
