@@ -186,8 +186,7 @@ qint64 uploadAll(const QString &group, const QStringList &paths, LatencyProbe &p
             return;
         const auto items = engine.getAllItems();
         if (!items.isEmpty() && std::all_of(items.begin(), items.end(), [](const auto &item) {
-                return item.status == u"completed"_s || item.status == u"duplicate"_s ||
-                       item.status == u"upload_failed"_s;
+                return item.status.hasOutcome();
             }))
             loop.quit();
     });
@@ -199,7 +198,7 @@ qint64 uploadAll(const QString &group, const QStringList &paths, LatencyProbe &p
     probe.stop();
     const qint64 elapsed = clock.elapsed();
     for (const auto &item : engine.getAllItems())
-        statuses.append(item.status);
+        statuses.append(item.status.text());
     return elapsed;
 }
 

@@ -3,6 +3,7 @@
 #include "controllers/cluster_controller.h"
 #include "routes/app_pages.h"
 #include "routes/navigator.h"
+#include "services/group_photos.h"
 
 #include "groups_support.h"
 #include "shown_toasts.h"
@@ -102,9 +103,11 @@ private Q_SLOTS:
         QCOMPARE(arguments.value(u"autoPickOnInit"_s).toBool(), true);
         QCOMPARE(arguments.value(u"initialImagePaths"_s).toStringList(), QStringList());
         QCOMPARE(arguments.value(u"group"_s).value<GroupModel>().groupId(), kGoa);
-        // Back on the group page, the folders reload (new ones may have been made).
+        // The upload screen announces the uploads it started; the group page reloads its
+        // sections, the folders among them (new ones may have been made).
         QSignalSpy changed(&cluster, &ClusterController::changed);
         Navigator::instance().pop();
+        GroupPhotos::instance().announcePhotos(kGoa);
         QTRY_VERIFY(changed.size() >= 2 && !cluster.foldersLoading());
     }
 };

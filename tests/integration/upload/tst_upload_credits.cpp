@@ -67,9 +67,9 @@ private Q_SLOTS:
         QTest::newRow("summary unreadable")
             << QJsonObject{{u"status"_s, 500}, {u"body"_s, QJsonObject{{u"message"_s, u"x"_s}}}}
             << -1 << u"Error"_s << u"Something went wrong"_s;
-        QTest::newRow("not a map: an empty plan")
-            << QJsonObject{{u"status"_s, 200}, {u"body"_s, u"oops"_s}} << -1 << QString()
-            << kLimitReached;
+        // The plan owner reads no summary from it: the screen's failure path.
+        QTest::newRow("not a map") << QJsonObject{{u"status"_s, 200}, {u"body"_s, u"oops"_s}} << -1
+                                   << u"Error"_s << u"Something went wrong"_s;
     }
     void confirmChecksTheCredits()
     {

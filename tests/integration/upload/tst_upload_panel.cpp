@@ -69,10 +69,12 @@ private Q_SLOTS:
         QTest::newRow("a map without credits")
             << QJsonObject{{u"status"_s, 200}, {u"body"_s, QJsonObject{{u"plan_name"_s, u"P"_s}}}}
             << 0;
+        // Credits are a whole number: a fraction does not read as a summary, so the panel's
+        // failure rule applies.
         QTest::newRow("fractional credits")
             << QJsonObject{{u"status"_s, 200},
                            {u"body"_s, QJsonObject{{u"credits_remaining"_s, 7.9}}}}
-            << 7;
+            << DesktopUploadController::kUnknownCredits;
     }
     void creditsComeFromThePlanSummary()
     {
