@@ -11,6 +11,16 @@ namespace lv {
 
 namespace {
 
+// The query-string signature of a request to the built-in store, against its own credentials.
+sigv4::Check checkPresigned(App &app, const httplib::Request &req)
+{
+    std::vector<std::pair<std::string, std::string>> query(req.params.begin(), req.params.end());
+    return sigv4::verifyPresigned(
+        builtInCredentials(app), req.method, sigv4::uriEncode(req.path, true), query,
+        [&req](const std::string &name) { return req.get_header_value(name.c_str()); },
+        nowSeconds());
+}
+
 void putObject(App &app, const httplib::Request &req, httplib::Response &res)
 {
     const std::string bucket = req.matches[1];
@@ -23,11 +33,7 @@ void putObject(App &app, const httplib::Request &req, httplib::Response &res)
         sendS3Error(res, 400, "InvalidArgument", "Invalid object key");
         return;
     }
-    std::vector<std::pair<std::string, std::string>> query(req.params.begin(), req.params.end());
-    const auto check = sigv4::verifyPresigned(
-        builtInCredentials(app), req.method, sigv4::uriEncode(req.path, true), query,
-        [&req](const std::string &name) { return req.get_header_value(name.c_str()); },
-        nowSeconds());
+    const auto check = checkPresigned(app, req);
     switch (check) {
     case sigv4::Check::Valid:
         break;
@@ -75,11 +81,7 @@ void getObject(App &app, const httplib::Request &req, httplib::Response &res)
         sendS3Error(res, 404, "NoSuchKey", "The specified key does not exist.");
         return;
     }
-    std::vector<std::pair<std::string, std::string>> query(req.params.begin(), req.params.end());
-    const auto check = sigv4::verifyPresigned(
-        builtInCredentials(app), req.method, sigv4::uriEncode(req.path, true), query,
-        [&req](const std::string &name) { return req.get_header_value(name.c_str()); },
-        nowSeconds());
+    const auto check = checkPresigned(app, req);
     if (check != sigv4::Check::Valid) {
         sendS3Error(res, 403, "AccessDenied", "Access Denied");
         return;

@@ -80,6 +80,26 @@ inline void typeText(QQuickView &view, const QString &text)
         QTest::keyClick(&view, c.toLatin1());
 }
 
+/// The card named `name` on the dashboard's grid, once it is laid out; null before.
+inline QQuickItem *cardNamed(QQuickItem *dashboard, const QString &name)
+{
+    auto *grid =
+        dashboard ? dashboard->findChild<QQuickItem *>(QStringLiteral("groupGrid")) : nullptr;
+    if (!grid)
+        return nullptr;
+    const int count = grid->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem *cell = nullptr;
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell),
+                                  Q_ARG(int, i));
+        QQuickItem *card =
+            cell ? cell->findChild<QQuickItem *>(QStringLiteral("groupCard")) : nullptr;
+        if (card && card->property("name").toString() == name)
+            return card;
+    }
+    return nullptr;
+}
+
 /// Saves the window as `<name>.png` in LUMIVAST_SCREENSHOT_DIR; nothing when it is not set.
 inline void screenshot(QQuickView &view, const QString &name)
 {

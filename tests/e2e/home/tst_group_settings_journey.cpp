@@ -61,7 +61,8 @@ private Q_SLOTS:
                                      dashboard->isVisible(),
                                  10000);
         QQuickItem *card = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((card = cardNamed(dashboard, kOldName)) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((card = journey::cardNamed(dashboard, kOldName)) != nullptr,
+                                 10000);
         auto *settingsButton = card->findChild<QQuickItem *>(u"settingsButton"_s);
         QVERIFY(settingsButton);
         QTRY_VERIFY(settingsButton->isVisible());
@@ -103,31 +104,13 @@ private Q_SLOTS:
         QVERIFY(back);
         journey::click(view, back);
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().currentRoute(), AppPages::kHome, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(cardNamed(dashboard, kNewName) != nullptr, 10000);
-        QCOMPARE(cardNamed(dashboard, kOldName), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(journey::cardNamed(dashboard, kNewName) != nullptr, 10000);
+        QCOMPARE(journey::cardNamed(dashboard, kOldName), nullptr);
         QTest::qWait(400);
         journey::screenshot(view, u"dashboard-after-rename"_s);
     }
 
 private:
-    /// The card named `name` on the dashboard's grid, once it is laid out.
-    static QQuickItem *cardNamed(QQuickItem *dashboard, const QString &name)
-    {
-        auto *grid = dashboard->findChild<QQuickItem *>(u"groupGrid"_s);
-        if (!grid)
-            return nullptr;
-        const int count = grid->property("count").toInt();
-        for (int i = 0; i < count; ++i) {
-            QQuickItem *cell = nullptr;
-            QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell),
-                                      Q_ARG(int, i));
-            QQuickItem *card = cell ? cell->findChild<QQuickItem *>(u"groupCard"_s) : nullptr;
-            if (card && card->property("name").toString() == name)
-                return card;
-        }
-        return nullptr;
-    }
-
     /// The first visible item named `name` under `root` (pages below the top stay loaded).
     static QQuickItem *visibleNamed(QQuickItem *root, const QString &name)
     {

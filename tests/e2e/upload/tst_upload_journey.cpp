@@ -146,7 +146,7 @@ private Q_SLOTS:
         QQuickItem *card = nullptr;
         QQuickItem *uploadButton = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (card = cardNamed(dashboard, u"Goa Trip 2026"_s)) != nullptr &&
+            (card = journey::cardNamed(dashboard, u"Goa Trip 2026"_s)) != nullptr &&
                 (uploadButton = card->findChild<QQuickItem *>(u"uploadButton"_s)) != nullptr &&
                 uploadButton->isVisible(),
             10000);
@@ -155,7 +155,7 @@ private Q_SLOTS:
         // A quiet reload of the cards can replace the button between finding and clicking it,
         // so the click goes to the button on screen until the panel is there.
         const auto clickUpload = [&] {
-            QQuickItem *onScreen = cardNamed(dashboard, u"Goa Trip 2026"_s);
+            QQuickItem *onScreen = journey::cardNamed(dashboard, u"Goa Trip 2026"_s);
             QQuickItem *button =
                 onScreen ? onScreen->findChild<QQuickItem *>(u"uploadButton"_s) : nullptr;
             if (button && button->isVisible())
@@ -236,9 +236,9 @@ private Q_SLOTS:
 
         // The dashboard has reloaded (its cards may be new ones): the card counts them.
         QTRY_COMPARE_WITH_TIMEOUT(
-            leadingNumber(cardNamed(dashboard, u"Goa Trip 2026"_s), u"photoCount"_s),
+            leadingNumber(journey::cardNamed(dashboard, u"Goa Trip 2026"_s), u"photoCount"_s),
             photosBefore + kPhotos, 10000);
-        card = cardNamed(dashboard, u"Goa Trip 2026"_s);
+        card = journey::cardNamed(dashboard, u"Goa Trip 2026"_s);
         QVERIFY(card);
 
         // The group page lists them: "All Photos" and the new folder both count them.
@@ -262,24 +262,6 @@ private:
         if (QTest::currentTestFailed())
             return;
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().currentRoute(), AppPages::kHome, 15000);
-    }
-
-    /// The card named `name` on the dashboard's grid, once it is laid out.
-    static QQuickItem *cardNamed(QQuickItem *dashboard, const QString &name)
-    {
-        auto *grid = dashboard ? dashboard->findChild<QQuickItem *>(u"groupGrid"_s) : nullptr;
-        if (!grid)
-            return nullptr;
-        const int count = grid->property("count").toInt();
-        for (int i = 0; i < count; ++i) {
-            QQuickItem *cell = nullptr;
-            QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell),
-                                      Q_ARG(int, i));
-            QQuickItem *card = cell ? cell->findChild<QQuickItem *>(u"groupCard"_s) : nullptr;
-            if (card && card->property("name").toString() == name)
-                return card;
-        }
-        return nullptr;
     }
 
     /// The number a text starts with, of the item named `name` under `parent`; -1 without one.
