@@ -25,8 +25,8 @@ QList<RoutePage> buildRoutes()
     //   "/group-settings" (before "/selfie"),
     //   then after "/active-events": "/transactions",
     //   "/subscription-detail", "/upload-quality", "/watermark" (before "/credit-detail"),
-    //   "/notifications", "/all-members".
-    // Of those, "/group-settings", the settings area's three and "/notifications" go in the shell.
+    //   "/all-members" (after "/notifications").
+    // Of those, "/group-settings" and the settings area's three go in the shell.
     // A name missing here opens "/notfound".
     return {
         {AppPages::kSplash, view("desktop/DesktopSplashView.qml"), false, {}, kFullPage},
@@ -45,6 +45,7 @@ QList<RoutePage> buildRoutes()
         {AppPages::kOnboarding, view("desktop/DesktopAuthView.qml"), false, {}, kFullPage},
         {AppPages::kActiveEvents, view("group/ActiveEventsView.qml"), true, {}, kFullPage},
         {AppPages::kCreditDetail, view("desktop/DesktopHomeView.qml"), true, {}, kInShell},
+        {AppPages::kNotifications, view("notifications/NotificationsView.qml"), true, {}, kInShell},
         {AppPages::kPhotoUpload, view("upload/PhotoUploadView.qml"), true, {}, kFullPage},
         {AppPages::kNotFound, view("desktop/DesktopSplashView.qml"), false, {}, kFullPage},
     };
