@@ -13,9 +13,11 @@ FocusScope {
 
     NotificationsController {
         id: controller
-        // The rows take the keyboard once they are there, unless the user has moved on.
+        // The rows take the keyboard once they are there, unless the user has moved on (a
+        // "Retry" that has just gone away counts as nowhere).
         onLoaded: {
-            if (list.count > 0 && allChip.activeFocus)
+            const holder = view.Window.activeFocusItem;
+            if (list.count > 0 && (allChip.activeFocus || !holder || !holder.visible))
                 list.forceActiveFocus();
         }
     }
@@ -157,6 +159,9 @@ FocusScope {
                         controller.requestMore();
                 }
                 onCountChanged: {
+                    // A reload resets the rows; the keyboard starts again on the first.
+                    if (count > 0 && currentIndex < 0)
+                        currentIndex = 0;
                     if (count > 0 && contentHeight <= height)
                         controller.requestMore();
                 }

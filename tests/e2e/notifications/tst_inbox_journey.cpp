@@ -55,6 +55,9 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().currentRoute(), AppPages::kHome, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(root->findChild<QQuickItem *>(u"dashboardPage"_s) != nullptr,
+                                 10000);
+        QTest::qWait(800); // the route's and the shell's fade-in
 
         // The entry names the count the service holds, not a page of rows.
         QQuickItem *entry = root->findChild<QQuickItem *>(u"notificationsItem"_s);

@@ -51,6 +51,7 @@ Item {
             // The list holds the keyboard when the screen opens; each row says what it is.
             tryVerify(() => list.activeFocus)
             compare(list.Accessible.name, "Notifications")
+            tryVerify(() => list.currentItem !== null, 2000, "current index " + list.currentIndex)
             const first = list.currentItem
             verify(first.activeFocus)
             verify(first.Accessible.name.startsWith("New member #45, unread, Hiker 45 joined \"Hill Hikers\"., "), first.Accessible.name)
@@ -133,7 +134,7 @@ Item {
             const inbox = openInbox()
             const list = findChild(inbox, "notificationList")
             tryCompare(list, "count", 20)
-            tryVerify(() => list.activeFocus)
+            tryVerify(() => list.activeFocus && list.currentItem !== null)
             mouseMove(list.currentItem, 20, 20)
             const deleteButton = findChild(list.currentItem, "deleteButton")
             mouseClick(deleteButton)
