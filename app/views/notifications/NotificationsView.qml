@@ -144,6 +144,8 @@ FocusScope {
                 anchors.bottomMargin: undoBar.visible ? undoBar.height + AppSpacing.md : 0
                 visible: count > 0
                 clip: true
+                // Room for the focus ring of the first row.
+                topMargin: AppSpacing.xs
                 spacing: AppSpacing.sm
                 model: controller.notifications
                 keyNavigationEnabled: true
