@@ -5,6 +5,7 @@
 #include "models/user_model.h"
 #include "routes/app_pages.h"
 #include "routes/navigator.h"
+#include "services/notifications.h"
 #include "services/storage_service.h"
 #include "services/supabase_auth_service.h"
 #include "services/supabase_service.h"
@@ -84,9 +85,23 @@ int DesktopShellController::selectedIndexFor(const QString &route)
         AppPages::kNotFound, AppPages::kQrScanner, AppPages::kSelfie, AppPages::kPremium};
     if (settings.contains(route))
         return kSettings;
+    if (route == AppPages::kNotifications)
+        return kNotifications;
     if (outside.contains(route) || route.isEmpty())
         return kNoEntry;
     return kDashboard;
+}
+
+QString DesktopShellController::notificationsEntryNameFor(int unread)
+{
+    if (unread <= 0)
+        return u"Notifications"_s;
+    return u"Notifications, %1 unread"_s.arg(unread);
+}
+
+int DesktopShellController::unreadNotifications() const
+{
+    return Notifications::instance().unreadCount();
 }
 
 std::optional<DesktopShellController::UserCard> DesktopShellController::cachedUserCard()
@@ -102,8 +117,12 @@ DesktopShellController::DesktopShellController(QObject *parent)
             &DesktopShellController::versionTextChanged);
     connect(&Navigator::instance(), &Navigator::currentRouteChanged, this,
             &DesktopShellController::followRoute);
+    connect(&Notifications::instance(), &Notifications::unreadCountChanged, this,
+            &DesktopShellController::unreadNotificationsChanged);
     m_shown = AppPages::showsShell(Navigator::instance().currentRoute());
     m_selectedIndex = selectedIndexFor(Navigator::instance().requestedRoute());
+    if (m_shown && SupabaseService::instance().isLoggedIn()) [[maybe_unused]]
+        auto counting = Notifications::instance().refreshUnreadCountQuietly();
 }
 
 void DesktopShellController::followRoute()
@@ -111,6 +130,10 @@ void DesktopShellController::followRoute()
     const auto &navigator = Navigator::instance();
     const bool shown = AppPages::showsShell(navigator.currentRoute());
     const int selected = selectedIndexFor(navigator.requestedRoute());
+    if (shown && !m_shown && SupabaseService::instance().isLoggedIn()) {
+        // Signed in, or back from a full-page screen: the count may have moved meanwhile.
+        [[maybe_unused]] auto counting = Notifications::instance().refreshUnreadCountQuietly();
+    }
     if (shown) {
         // The shell outlives its routes: a sign-in or a profile saved since it was built shows
         // the next time one of its routes comes on top.
@@ -148,6 +171,9 @@ void DesktopShellController::_onSidebarItemSelected(int index)
     } else if (index == kSettings) {
         if (current != AppPages::kProfile)
             navigator.push(AppPages::kProfile);
+    } else if (index == kNotifications) {
+        if (current != AppPages::kNotifications)
+            navigator.push(AppPages::kNotifications);
     }
 }
 

@@ -24,11 +24,15 @@ class DesktopShellController : public QObject
     Q_PROPERTY(QString userEmail READ userEmail NOTIFY userCardChanged)
     Q_PROPERTY(QString versionText READ versionText NOTIFY versionTextChanged)
     Q_PROPERTY(bool signingOut READ signingOut NOTIFY signingOutChanged)
+    Q_PROPERTY(int unreadNotifications READ unreadNotifications NOTIFY unreadNotificationsChanged)
+    Q_PROPERTY(QString notificationsEntryName READ notificationsEntryName NOTIFY
+                   unreadNotificationsChanged)
 
 public:
     static constexpr int kNoEntry = -1;
     static constexpr int kDashboard = 0;
     static constexpr int kSettings = 1;
+    static constexpr int kNotifications = 2;
 
     /// Where a shell route's content starts: right of the sidebar and its 1-pixel line.
     enum Frame
@@ -52,15 +56,21 @@ public:
     userCardFor(const std::optional<QJsonObject> &userData);
     /// "v" + version, or nothing while the package metadata is not read.
     [[nodiscard]] static QString versionTextFor(const QString &version);
-    /// The sidebar entry that stands for `route`: Settings for the settings area's routes, none
-    /// for the routes before sign-in, "/notfound" and the mobile-only notices, Dashboard for
-    /// every other.
+    /// The sidebar entry that stands for `route`: Settings for the settings area's routes,
+    /// Notifications for the inbox, none for the routes before sign-in, "/notfound" and the
+    /// mobile-only notices, Dashboard for every other.
     [[nodiscard]] static int selectedIndexFor(const QString &route);
 
     explicit DesktopShellController(QObject *parent = nullptr);
 
+    /// What screen readers call the Notifications entry: "Notifications, 5 unread", or
+    /// "Notifications" when nothing is unread.
+    [[nodiscard]] static QString notificationsEntryNameFor(int unread);
+
     /// 0 (Dashboard): the whole stack becomes "/home" unless it is the current route.
-    /// 1 (Settings): "/profile" goes on top unless it is the current route. Others: nothing.
+    /// 1 (Settings): "/profile" goes on top unless it is the current route.
+    /// 2 (Notifications): "/notifications" goes on top unless it is the current route.
+    /// Others: nothing.
     Q_INVOKABLE static void _onSidebarItemSelected(int index);
     /// The sign-out confirmation's answer. True signs out, clears the local store and replaces
     /// the stack with "/welcome"; false changes nothing.
@@ -80,6 +90,11 @@ public:
     [[nodiscard]] QString userEmail() const { return m_userCard ? m_userCard->email : QString(); }
     [[nodiscard]] QString versionText() const;
     [[nodiscard]] bool signingOut() const { return m_signingOut; }
+    [[nodiscard]] int unreadNotifications() const;
+    [[nodiscard]] QString notificationsEntryName() const
+    {
+        return notificationsEntryNameFor(unreadNotifications());
+    }
     /// The current route is shown inside the shell.
     [[nodiscard]] bool isShown() const { return m_shown; }
     /// The entry of the route on top as asked for (a screen still missing from the route table
@@ -91,6 +106,7 @@ Q_SIGNALS:
     void userCardChanged();
     void versionTextChanged();
     void signingOutChanged();
+    void unreadNotificationsChanged();
     /// The sign-out flow has finished: signed out, store cleared, "/welcome" open.
     void loggedOut();
 

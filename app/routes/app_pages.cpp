@@ -23,9 +23,8 @@ QList<RoutePage> buildRoutes()
 {
     // Later screens join at their place in this order:
     //   after "/active-events": "/transactions",
-    //   "/subscription-detail", "/upload-quality", "/watermark" (before "/credit-detail"),
-    //   "/notifications".
-    // Of those, the settings area's three and "/notifications" go in the shell.
+    //   "/subscription-detail", "/upload-quality", "/watermark" (before "/credit-detail").
+    // Of those, the settings area's three go in the shell.
     // A name missing here opens "/notfound".
     return {
         {AppPages::kSplash, view("desktop/DesktopSplashView.qml"), false, {}, kFullPage},
@@ -49,6 +48,7 @@ QList<RoutePage> buildRoutes()
         {AppPages::kOnboarding, view("desktop/DesktopAuthView.qml"), false, {}, kFullPage},
         {AppPages::kActiveEvents, view("group/ActiveEventsView.qml"), true, {}, kFullPage},
         {AppPages::kCreditDetail, view("desktop/DesktopHomeView.qml"), true, {}, kInShell},
+        {AppPages::kNotifications, view("notifications/NotificationsView.qml"), true, {}, kInShell},
         {AppPages::kPhotoUpload, view("upload/PhotoUploadView.qml"), true, {}, kFullPage},
         {AppPages::kAllMembers, view("group/AllMembersView.qml"), true, {}, kInShell},
         {AppPages::kNotFound, view("desktop/DesktopSplashView.qml"), false, {}, kFullPage},

@@ -144,6 +144,22 @@ QCoro::Task<QJsonObject> SupabaseService::executeSingle(supabase::QueryBuilder q
     }
 }
 
+QCoro::Task<qint64> SupabaseService::count(supabase::QueryBuilder query, QString label)
+{
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        const qint64 total = co_await query.count();
+        qCDebug(lcGateway).noquote()
+            << QStringLiteral("%1 ✓ count %2 (%3)").arg(label).arg(total).arg(ms(timer));
+        co_return total;
+    } catch (const std::exception &e) {
+        qCDebug(lcGateway).noquote()
+            << QStringLiteral("%1 ✗ %2 (%3)").arg(label, errorText(e), ms(timer));
+        throw;
+    }
+}
+
 QCoro::Task<QJsonValue> SupabaseService::rpc(QString name, OrderedParams params,
                                              std::optional<supabase::CancelToken> cancel)
 {

@@ -50,6 +50,8 @@ public:
     /// The one row; no row, several rows or a non-object answer fail.
     [[nodiscard]] QCoro::Task<QJsonObject> executeSingle(supabase::QueryBuilder query,
                                                          QString label);
+    /// How many rows the query matches, counted exactly by the service; no row is read.
+    [[nodiscard]] QCoro::Task<qint64> count(supabase::QueryBuilder query, QString label);
     /// The procedure's raw result (list, object, scalar or null). A cancelled `cancel` aborts
     /// the request.
     [[nodiscard]] QCoro::Task<QJsonValue> rpc(QString name, OrderedParams params = {},

@@ -35,6 +35,7 @@ BEGIN
 
   PERFORM devserver.seed_groups();
   PERFORM devserver.seed_demo();
+  PERFORM devserver.seed_inbox();
   UPDATE public.groups g SET
     member_count = (SELECT count(*) FROM public.members m WHERE m.group_id = g.group_id AND m.is_active),
     photo_count = (SELECT count(*) FROM public.photos p WHERE p.group_id = g.group_id AND NOT p.is_deleted);

@@ -305,7 +305,11 @@ class DirectWrites(DevserverTestCase):
                        {"is_read": True, "read_at": "2026-12-15T10:00:00"})
         self.assertStatus(r, 200)
         self.assertEqual(len(r.json()), 4)
-        self.assertEqual(sql("SELECT count(*) FROM public.notifications WHERE NOT is_read"), "1")
+        self.assertEqual(sql(f"SELECT count(*) FROM public.notifications "
+                             f"WHERE NOT is_read AND user_id = '{ASHA[0]}'"), "0")
+        # Other users' unread rows stay as they were (Ben's one).
+        self.assertEqual(sql(f"SELECT count(*) FROM public.notifications "
+                             f"WHERE NOT is_read AND user_id = '{BEN[0]}'"), "1")
 
     def test_inserts_and_deletes_are_refused(self):
         r = call("POST", "/rest/v1/groups", {"name": "Sneaky", "invite_code": "99990000",

@@ -263,4 +263,35 @@ QCoro::Task<QJsonValue> QueryBuilder::execute() const
     }(m_client, toRequest());
 }
 
+std::optional<qint64> QueryBuilder::totalOf(const QByteArray &contentRange)
+{
+    const qsizetype slash = contentRange.lastIndexOf('/');
+    if (slash < 0)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 total = contentRange.mid(slash + 1).trimmed().toLongLong(&ok);
+    if (!ok || total < 0)
+        return std::nullopt;
+    return total;
+}
+
+QCoro::Task<qint64> QueryBuilder::count() const
+{
+    // A GET for no rows rather than a HEAD: the total comes back the same way, and a HEAD sent
+    // as a custom verb may leave the network stack waiting for a body.
+    QueryBuilder counting = *this;
+    counting.limit(0);
+    HttpRequest request = counting.toRequest();
+    request.setHeader("Prefer", "count=exact");
+    return [](QPointer<Client> client, HttpRequest request) -> QCoro::Task<qint64> {
+        if (!client)
+            throw PostgrestException(u"client is gone"_s, u"0"_s, QString());
+        const HttpResponse response = co_await client->send(Service::Rest, std::move(request));
+        const std::optional<qint64> total = totalOf(response.header("Content-Range"));
+        if (!total)
+            throw ResponseFormatException(u"no row count in the answer"_s);
+        co_return *total;
+    }(m_client, std::move(request));
+}
+
 } // namespace supabase

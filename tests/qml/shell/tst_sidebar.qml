@@ -104,7 +104,9 @@ Item {
                 { "tag": "Dashboard from a group's screen replaces the stack", "stack": ["/home", "/group-detail", "/invite"], "entry": "dashboardItem", "expected": ["/home"] },
                 { "tag": "Settings on /profile does nothing", "stack": ["/home", "/profile"], "entry": "settingsItem", "expected": ["/home", "/profile"] },
                 { "tag": "Settings from /home pushes /profile", "stack": ["/home"], "entry": "settingsItem", "expected": ["/home", "/profile"] },
-                { "tag": "Settings from a group's screen pushes /profile", "stack": ["/home", "/group-detail", "/invite"], "entry": "settingsItem", "expected": ["/home", "/group-detail", "/invite", "/profile"] }
+                { "tag": "Settings from a group's screen pushes /profile", "stack": ["/home", "/group-detail", "/invite"], "entry": "settingsItem", "expected": ["/home", "/group-detail", "/invite", "/profile"] },
+                { "tag": "Notifications from /home pushes /notifications", "stack": ["/home"], "entry": "notificationsItem", "expected": ["/home", "/notifications"] },
+                { "tag": "Notifications on /notifications does nothing", "stack": ["/home", "/notifications"], "entry": "notificationsItem", "expected": ["/home", "/notifications"] }
             ]
         }
 
@@ -120,7 +122,8 @@ Item {
         function test_selectedLooks_data() {
             return [
                 { "tag": "Dashboard", "stack": ["/home"], "selected": "dashboardItem", "other": "settingsItem" },
-                { "tag": "Settings", "stack": ["/home", "/profile"], "selected": "settingsItem", "other": "dashboardItem" }
+                { "tag": "Settings", "stack": ["/home", "/profile"], "selected": "settingsItem", "other": "dashboardItem" },
+                { "tag": "Notifications", "stack": ["/home", "/notifications"], "selected": "notificationsItem", "other": "dashboardItem" }
             ]
         }
 
@@ -244,7 +247,7 @@ Item {
         function test_keyboard() {
             ShellTest.setStack(["/home"])
             const shell = createShell()
-            const order = ["dashboardItem", "settingsItem", "logoutItem"].map(name => findChild(shell, name))
+            const order = ["dashboardItem", "settingsItem", "notificationsItem", "logoutItem"].map(name => findChild(shell, name))
             order[0].forceActiveFocus()
             for (let i = 1; i < order.length; ++i) {
                 keyClick(Qt.Key_Tab)
@@ -255,7 +258,7 @@ Item {
             keyClick(Qt.Key_Tab)
             verify(findChild(shell, "pageButton").activeFocus)
             keyClick(Qt.Key_Backtab)
-            verify(order[2].activeFocus)
+            verify(order[3].activeFocus)
 
             // Logout by Return: the question opens on "Cancel"; Escape declines.
             keyClick(Qt.Key_Return)
@@ -283,6 +286,10 @@ Item {
             compare(dashboard.Accessible.description, "Current page")
             verify(dashboard.Accessible.selected)
             compare(settings.Accessible.description, "")
+            // Signed out, nothing is counted: the entry has no number and no badge.
+            const inbox = findChild(shell, "notificationsItem")
+            compare(inbox.Accessible.name, "Notifications")
+            verify(!findChild(inbox, "badge").visible)
             compare(findChild(shell, "userName").Accessible.name, "Asha Verma")
             settings.Accessible.pressAction()
             compare(ShellTest.requestedRoutes(), ["/home", "/profile"])

@@ -124,6 +124,15 @@ private Q_SLOTS:
         QCOMPARE(DesktopShellController::versionTextFor(u"1.0.19"_s), u"v1.0.19"_s);
     }
 
+    void notificationsEntryName()
+    {
+        QCOMPARE(DesktopShellController::notificationsEntryNameFor(0), u"Notifications"_s);
+        QCOMPARE(DesktopShellController::notificationsEntryNameFor(1),
+                 u"Notifications, 1 unread"_s);
+        QCOMPARE(DesktopShellController::notificationsEntryNameFor(45),
+                 u"Notifications, 45 unread"_s);
+    }
+
     void sidebarSelection_data()
     {
         QTest::addColumn<QStringList>("before");
@@ -145,7 +154,13 @@ private Q_SLOTS:
         QTest::newRow("Settings from a group page")
             << QStringList{AppPages::kHome, AppPages::kGroupDetail} << 1
             << QStringList{AppPages::kHome, AppPages::kGroupDetail, AppPages::kProfile};
-        QTest::newRow("another index") << QStringList{AppPages::kHome, AppPages::kGroupDetail} << 2
+        QTest::newRow("Notifications from a group page")
+            << QStringList{AppPages::kHome, AppPages::kGroupDetail} << 2
+            << QStringList{AppPages::kHome, AppPages::kGroupDetail, AppPages::kNotifications};
+        QTest::newRow("Notifications on /notifications")
+            << QStringList{AppPages::kHome, AppPages::kNotifications} << 2
+            << QStringList{AppPages::kHome, AppPages::kNotifications};
+        QTest::newRow("another index") << QStringList{AppPages::kHome, AppPages::kGroupDetail} << 3
                                        << QStringList{AppPages::kHome, AppPages::kGroupDetail};
         QTest::newRow("negative index") << onHome << -1 << onHome;
     }
@@ -179,6 +194,7 @@ private Q_SLOTS:
         constexpr int dashboard = DesktopShellController::kDashboard;
         constexpr int settings = DesktopShellController::kSettings;
         constexpr int none = DesktopShellController::kNoEntry;
+        constexpr int inbox = DesktopShellController::kNotifications;
         const Row rows[] = {
             {AppPages::kHome, dashboard, true},
             {AppPages::kCreditDetail, dashboard, true},
@@ -186,13 +202,13 @@ private Q_SLOTS:
             {AppPages::kProfile, settings, true},
             {AppPages::kGroupSettings, dashboard, true},
             {AppPages::kAllMembers, dashboard, true},
+            {AppPages::kNotifications, inbox, true},
             // Screens still to come keep their entry; until they exist they show "/notfound",
             // which is full-page.
             {AppPages::kUploadQuality, settings, false},
             {AppPages::kWatermark, settings, false},
             {AppPages::kTransactions, settings, false},
             {AppPages::kSubscriptionDetail, settings, false},
-            {AppPages::kNotifications, dashboard, false},
             // The signed-in user's full-page screens.
             {AppPages::kGroupDetail, dashboard, false},
             {AppPages::kSectionViewAll, dashboard, false},

@@ -37,6 +37,8 @@ private Q_SLOTS:
     void encodesFilters();
     void writesAndProcedures();
     void baseUrlWithPathAndSlash();
+    void countTotals_data();
+    void countTotals();
 };
 
 void PostgrestTest::encodesFilters_data()
@@ -158,6 +160,27 @@ void PostgrestTest::baseUrlWithPathAndSlash()
     QCOMPARE(
         client.endpoint(supabase::Service::Auth, u"/token?grant_type=refresh_token"_s).toEncoded(),
         QByteArray("https://example.test/base/auth/v1/token?grant_type=refresh_token"));
+}
+
+void PostgrestTest::countTotals_data()
+{
+    QTest::addColumn<QByteArray>("contentRange");
+    QTest::addColumn<qint64>("total");
+    QTest::newRow("rows and total") << QByteArray("0-19/45") << qint64(45);
+    QTest::newRow("no rows") << QByteArray("*/17") << qint64(17);
+    QTest::newRow("empty set") << QByteArray("*/0") << qint64(0);
+    QTest::newRow("not counted") << QByteArray("0-19/*") << qint64(-1);
+    QTest::newRow("no header") << QByteArray() << qint64(-1);
+    QTest::newRow("no total") << QByteArray("0-19") << qint64(-1);
+    QTest::newRow("negative") << QByteArray("*/-3") << qint64(-1);
+    QTest::newRow("garbage") << QByteArray("*/4x") << qint64(-1);
+}
+
+void PostgrestTest::countTotals()
+{
+    QFETCH(QByteArray, contentRange);
+    QFETCH(qint64, total);
+    QCOMPARE(QueryBuilder::totalOf(contentRange).value_or(-1), total);
 }
 
 QTEST_GUILESS_MAIN(PostgrestTest)

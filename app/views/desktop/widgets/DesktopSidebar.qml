@@ -1,8 +1,9 @@
 import QtQuick
 import Lumivast
 
-// The shell's left column: brand, "Dashboard" and "Settings", the version, "Logout" and the
-// card of the cached user, as the shell's controller gives them.
+// The shell's left column: brand, "Dashboard", "Settings" and "Notifications" with the number
+// unread, the version, "Logout" and the card of the cached user, as the shell's controller gives
+// them.
 Rectangle {
     id: sidebar
 
@@ -69,6 +70,16 @@ Rectangle {
                 label: "Settings"
                 selected: sidebar.selectedIndex === 1
                 onClicked: sidebar.itemSelected(1)
+            }
+            SidebarItem {
+                objectName: "notificationsItem"
+                width: parent.width
+                icon: "notifications"
+                label: "Notifications"
+                badge: sidebar.controller.unreadNotifications
+                Accessible.name: sidebar.controller.notificationsEntryName
+                selected: sidebar.selectedIndex === 2
+                onClicked: sidebar.itemSelected(2)
             }
         }
     }

@@ -1,7 +1,7 @@
 import QtQuick
 import Lumivast
 
-// One sidebar entry: icon and label. Selected: green label and icon, semi-bold, a faint green
+// One sidebar entry: icon, label and, when above zero, a count at the end. Selected: green label and icon, semi-bold, a faint green
 // fill and a green bar at the left edge. Otherwise grey (or its own colour) with a dark fill
 // while the mouse is over it.
 Pressable {
@@ -10,6 +10,7 @@ Pressable {
     property string label
     property string icon
     property bool selected: false
+    property int badge: 0
     property color color: AppTheme.textMuted
     readonly property color foreground: item.selected ? AppTheme.primary : item.color
 
@@ -88,6 +89,30 @@ Pressable {
                     duration: 200
                 }
             }
+        }
+    }
+
+    Rectangle {
+        objectName: "badge"
+        anchors.right: parent.right
+        anchors.rightMargin: AppSpacing.md
+        anchors.verticalCenter: parent.verticalCenter
+        visible: item.badge > 0
+        width: Math.max(height, badgeText.implicitWidth + 2 * AppSpacing.sm)
+        height: 20
+        radius: 10
+        color: AppTheme.tint(AppTheme.primary, AppTheme.tintMedium)
+        border.width: 1
+        border.color: AppTheme.tint(AppTheme.primary, AppTheme.tintBorder)
+
+        AppText {
+            id: badgeText
+            anchors.centerIn: parent
+            text: item.badge > 99 ? "99+" : String(item.badge)
+            color: AppTheme.primary
+            role: AppText.Caption
+            font.weight: Font.DemiBold
+            Accessible.ignored: true
         }
     }
 }

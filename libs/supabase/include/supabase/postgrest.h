@@ -66,6 +66,13 @@ public:
     [[nodiscard]] HttpRequest toRequest() const;
     /// Sends the query: the decoded JSON, or null for an answer without a body (204).
     [[nodiscard]] QCoro::Task<QJsonValue> execute() const;
+    /// The number of rows the filters match, counted by the server (an exact count) without
+    /// reading any row. Throws like execute(), and ResponseFormatException when the answer
+    /// carries no total.
+    [[nodiscard]] QCoro::Task<qint64> count() const;
+
+    /// The total of a Content-Range header ("0-19/45", "*/45"); none for "*" or anything else.
+    [[nodiscard]] static std::optional<qint64> totalOf(const QByteArray &contentRange);
 
     /// The text form a value takes in a filter: strings as they are, numbers, true/false, null.
     [[nodiscard]] static QString valueText(const QVariant &value);
