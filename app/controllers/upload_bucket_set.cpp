@@ -94,14 +94,16 @@ QStringList UploadBucketSet::visibleBucketPaths() const
 
 void UploadBucketSet::registerPath(const QString &path, const QString &bucketId)
 {
-    if (m_frozen)
+    if (m_frozen || m_owner.contains(path))
         return;
     UploadBucket *bucket = find(bucketId);
     if (!bucket && !m_buckets.isEmpty())
         bucket = &m_buckets.first();
     if (!bucket)
         return;
-    bucket->addPath(path);
+    // The owner map keeps a path in one bucket: no need to search the bucket's list, which a
+    // folder of thousands would make slow.
+    bucket->paths.append(path);
     m_owner.insert(path, bucket->id);
     Q_EMIT pathRegistered(path);
 }

@@ -69,11 +69,8 @@ UploadService::~UploadService() = default;
 
 std::shared_ptr<UploadItemModel> UploadService::find(const QString &id) const
 {
-    for (const auto &item : m_items) {
-        if (item->id == id)
-            return item;
-    }
-    return nullptr;
+    // By id: the queues of a batch of thousands are walked often.
+    return m_byId.value(id);
 }
 
 bool UploadService::isOnline() const
@@ -107,6 +104,7 @@ QCoro::Task<> UploadService::startUploads(QString groupId, QStringList paths,
             item->fileHash = hash;
         item->waitingForNetwork = !isOnline();
         m_items.append(item);
+        m_byId.insert(item->id, item);
         ids.append(item->id);
     }
     // Nothing starts before the queue that names it is on disk: a crash then finds every
@@ -127,6 +125,8 @@ QCoro::Task<> UploadService::startUploads(QString groupId, QStringList paths,
         // starting again cannot send a photo twice.
         const QSet<QString> dropped(ids.cbegin(), ids.cend());
         m_items.removeIf([&dropped](const auto &item) { return dropped.contains(item->id); });
+        for (const QString &id : std::as_const(ids))
+            m_byId.remove(id);
         persistQueue();
         notifyUI();
         throw;
@@ -365,6 +365,7 @@ void UploadService::clearFailed()
         if (item->status != UploadStatus::UploadFailed)
             return false;
         removed.append(item);
+        m_byId.remove(item->id);
         return true;
     });
     persistQueue();
@@ -403,6 +404,7 @@ void UploadService::dismissAll()
 {
     const auto former = m_items;
     m_items.clear();
+    m_byId.clear();
     m_ready.clear();
     m_restored.clear();
     [[maybe_unused]] auto saving = StorageService::saveUploadQueue({});
@@ -464,6 +466,7 @@ bool UploadService::loadFromStorage()
         if (item->status.isInFlight())
             item->status = UploadStatus::Pending;
         m_items.append(item);
+        m_byId.insert(item->id, item);
         m_restored.insert(item->id);
     }
     notifyUI();

@@ -163,6 +163,7 @@ private:
 
     // Shared so that an item dismissed while in flight runs on to its end unlisted.
     QList<std::shared_ptr<UploadItemModel>> m_items;
+    QHash<QString, std::shared_ptr<UploadItemModel>> m_byId; ///< the same items, by id
     QStringList m_ready;
     QStringList m_delayed;
     QSet<QString> m_restored; ///< loaded from the stored queue, not resumed since
