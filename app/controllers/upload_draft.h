@@ -58,8 +58,6 @@ public:
     /// not at all; the buckets are frozen meanwhile. `knownHashes`: MD5s read while picking.
     OwnedTask<StartOutcome> startPerBucket(QString groupId, QString groupName,
                                            QHash<QString, QString> knownHashes = {});
-    /// An upload of these buckets is starting.
-    [[nodiscard]] bool isStarting() const { return m_buckets.isFrozen(); }
 
 Q_SIGNALS:
     /// After every change of the buckets or the credits.
