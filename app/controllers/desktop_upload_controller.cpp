@@ -213,22 +213,23 @@ OwnedTask<bool> DesktopUploadController::startUploadsPerBucket()
     m_isUploading = true;
     m_isStarting = true;
     Q_EMIT changed();
-    const int count = photoCount();
     auto starting = m_draft.startPerBucket(m_groupId, m_group.name());
-    const UploadDraft::Start result = co_await std::move(starting);
-    if (result != UploadDraft::Start::Started) {
-        if (result == UploadDraft::Start::QueueNotSaved)
+    const UploadDraft::StartOutcome outcome = co_await std::move(starting);
+    m_isStarting = false;
+    if (outcome.startedPhotos > 0) {
+        AppToast::success(photosText(outcome.startedPhotos, u" photo queued for upload"_s,
+                                     u" photos queued for upload"_s),
+                          u"Upload Started"_s);
+    }
+    if (outcome.result != UploadDraft::Start::Started) {
+        // What did not start stays in the panel for another try.
+        if (outcome.result == UploadDraft::Start::QueueNotSaved)
             AppToast::error(kStartFailed);
         m_isUploading = false;
-        m_isStarting = false;
         Q_EMIT changed();
         co_return false;
     }
-    m_isStarting = false;
     Q_EMIT changed();
-    AppToast::success(
-        photosText(count, u" photo queued for upload"_s, u" photos queued for upload"_s),
-        u"Upload Started"_s);
     Q_EMIT closeRequested();
     co_return true;
 }

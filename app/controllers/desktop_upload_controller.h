@@ -116,6 +116,7 @@ public:
     [[nodiscard]] bool limitsLoaded() const { return m_draft.limitsLoaded(); }
     [[nodiscard]] bool isPicking() const { return m_isPicking; }
     [[nodiscard]] bool isUploading() const { return m_isUploading; }
+    /// The buckets are being started and take no changes.
     [[nodiscard]] bool isStarting() const { return m_isStarting; }
     [[nodiscard]] bool canClose() const { return m_canClose; }
     [[nodiscard]] QString destinationLabel() const

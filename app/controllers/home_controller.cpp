@@ -111,7 +111,8 @@ void HomeController::onUploadStatus()
 {
     if (!m_uploads)
         return;
-    m_groupList.setUploadTarget(uploadTarget(m_uploads->isUploading(), m_uploads->getAllItems()));
+    m_groupList.setUploadTarget(uploadTarget(m_uploads->isUploading(), m_uploads->getAllItems()),
+                                m_uploads->isWaitingForNetwork());
     if (m_uploads->isUploading() != m_isUploadBusy) {
         m_isUploadBusy = m_uploads->isUploading();
         Q_EMIT changed();

@@ -4,6 +4,7 @@
 #include "routes/navigator.h"
 #include "services/camera_service.h"
 #include "services/group_photos.h"
+#include "services/upload_transfer.h"
 #include "utils/app_toast.h"
 
 #include <QCoroFuture>
@@ -11,6 +12,7 @@
 #include <QLoggingCategory>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <exception>
 
 Q_LOGGING_CATEGORY(lcPhotoUpload, "lumivast.upload.photos")
@@ -19,9 +21,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QCoro::Task<QList<std::pair<QString, qint64>>> dedupOnWorker(QStringList paths, QSet<qint64> sizes)
+QCoro::Task<PhotoUploadController::Dedup> dedupOnWorker(QStringList paths,
+                                                        PhotoUploadController::SeenSizes seen)
 {
-    auto work = QtConcurrent::run(&PhotoUploadController::dedupBatch, paths, sizes);
+    auto work = QtConcurrent::run(&PhotoUploadController::dedupBatch, paths, seen);
     co_return co_await std::move(work);
 }
 
@@ -99,34 +102,92 @@ OwnedTask<bool> PhotoUploadController::fetchLimits()
     }
 }
 
-QList<std::pair<QString, qint64>> PhotoUploadController::dedupBatch(const QStringList &paths,
-                                                                    QSet<qint64> existingSizes)
+PhotoUploadController::Dedup PhotoUploadController::dedupBatch(const QStringList &paths,
+                                                               SeenSizes seen)
 {
-    QList<std::pair<QString, qint64>> kept;
+    Dedup result;
     for (const QString &path : paths) {
         const QFileInfo info(path);
         if (!info.isFile())
             continue;
         const qint64 size = info.size();
-        if (existingSizes.contains(size))
+        QList<SeenFile> &sameSize = seen[size];
+        if (sameSize.isEmpty()) {
+            sameSize.append({path, {}});
+            result.kept.append({path, size, {}});
             continue;
-        existingSizes.insert(size);
-        kept.append({path, size});
+        }
+        // Equal sizes are common among camera photos: only equal content makes a copy.
+        const std::optional<QString> md5 = UploadTransfer::md5OfFile(path);
+        if (!md5)
+            continue;
+        bool copy = false;
+        for (SeenFile &earlier : sameSize) {
+            if (earlier.md5.isEmpty()) {
+                earlier.md5 = UploadTransfer::md5OfFile(earlier.path).value_or(QString());
+                if (!earlier.md5.isEmpty())
+                    result.digests.insert(earlier.path, earlier.md5);
+            }
+            if (earlier.md5 == *md5) {
+                copy = true;
+                break;
+            }
+        }
+        if (copy)
+            continue;
+        sameSize.append({path, *md5});
+        result.kept.append({path, size, *md5});
     }
-    return kept;
+    return result;
 }
 
 OwnedTask<> PhotoUploadController::addImagePathsBatched(QStringList paths)
 {
+    const auto holds = [](const QList<SeenFile> &files, const QString &path) {
+        return std::any_of(files.cbegin(), files.cend(),
+                           [&path](const SeenFile &file) { return file.path == path; });
+    };
     for (qsizetype start = 0; start < paths.size(); start += kBatchSize) {
-        auto work = dedupOnWorker(paths.mid(start, kBatchSize), m_seenSizes);
-        const auto kept = co_await std::move(work);
-        for (const auto &[path, size] : kept) {
-            // Another add may have run while this chunk was read.
-            if (m_seenSizes.contains(size) || m_draft.buckets().isRegistered(path))
-                continue;
-            m_seenSizes.insert(size);
-            m_draft.buckets().registerPath(path, UploadBucket::kAllPhotosId);
+        QStringList chunk = paths.mid(start, kBatchSize);
+        while (!chunk.isEmpty()) {
+            const SeenSizes before = m_seenSizes;
+            auto work = dedupOnWorker(chunk, before);
+            const Dedup found = co_await std::move(work);
+            chunk.clear();
+            for (const PickedFile &file : found.kept) {
+                if (m_draft.buckets().isRegistered(file.path) || m_draft.buckets().isFrozen())
+                    continue;
+                // Another add may have taken a file of this size while the chunk was read:
+                // this one is compared again.
+                const QList<SeenFile> now = m_seenSizes.value(file.size);
+                const QList<SeenFile> then = before.value(file.size);
+                const bool raced = std::any_of(now.cbegin(), now.cend(), [&](const SeenFile &seen) {
+                    return !holds(then, seen.path) && !found.digests.contains(seen.path) &&
+                           std::none_of(
+                               found.kept.cbegin(), found.kept.cend(),
+                               [&seen](const PickedFile &kept) { return kept.path == seen.path; });
+                });
+                if (raced) {
+                    chunk.append(file.path);
+                    continue;
+                }
+                m_draft.buckets().registerPath(file.path, UploadBucket::kAllPhotosId);
+                m_seenSizes[file.size].append({file.path, file.md5});
+                m_sizeOf.insert(file.path, file.size);
+                if (!file.md5.isEmpty())
+                    m_knownHashes.insert(file.path, file.md5);
+            }
+            // Digests read for files of this or an earlier chunk.
+            for (const auto &[path, md5] : found.digests.asKeyValueRange()) {
+                const auto size = m_sizeOf.constFind(path);
+                if (size == m_sizeOf.cend())
+                    continue; // removed meanwhile, or not taken
+                for (SeenFile &seen : m_seenSizes[*size]) {
+                    if (seen.path == path)
+                        seen.md5 = md5;
+                }
+                m_knownHashes.insert(path, md5);
+            }
         }
         Q_EMIT changed();
     }
@@ -188,10 +249,22 @@ void PhotoUploadController::removeImageByPath(const QString &path)
 
 void PhotoUploadController::removeAllImages()
 {
+    if (m_draft.buckets().isFrozen())
+        return;
     m_selectedPaths.clear();
     m_selected.clear();
     m_seenSizes.clear();
+    m_sizeOf.clear();
+    m_knownHashes.clear();
     m_draft.buckets().removeAllPaths();
+}
+
+QSet<qint64> PhotoUploadController::seenSizes() const
+{
+    QSet<qint64> sizes;
+    for (auto it = m_seenSizes.cbegin(); it != m_seenSizes.cend(); ++it)
+        sizes.insert(it.key());
+    return sizes;
 }
 
 void PhotoUploadController::confirmUpload()
@@ -224,14 +297,19 @@ OwnedTask<> PhotoUploadController::startUploadsPerBucket()
     if (m_uploadStarted)
         co_return;
     setUploadStarted(true);
-    // A queue that could not be saved still runs: only a folder that was not created stops.
-    auto starting = m_draft.startPerBucket(m_groupId, m_group.name());
-    if (co_await std::move(starting) == UploadDraft::Start::FolderNotCreated) {
+    auto starting = m_draft.startPerBucket(m_groupId, m_group.name(), m_knownHashes);
+    const UploadDraft::StartOutcome outcome = co_await std::move(starting);
+    if (outcome.startedPhotos > 0) {
+        // An open group page reloads its sections, the new folders among them.
+        GroupPhotos::instance().announcePhotos(m_groupId);
+    }
+    if (outcome.result != UploadDraft::Start::Started) {
+        // What did not start stays on the screen for another try.
+        if (outcome.result == UploadDraft::Start::QueueNotSaved)
+            AppToast::error(kStartFailed);
         setUploadStarted(false);
         co_return;
     }
-    // An open group page reloads its sections, the new folders among them.
-    GroupPhotos::instance().announcePhotos(m_groupId);
     Navigator::instance().pop();
 }
 
@@ -295,7 +373,15 @@ void PhotoUploadController::onPathUnregistered(const QString &path)
 
 void PhotoUploadController::forgetSizeOf(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.isFile())
-        m_seenSizes.remove(info.size());
+    m_knownHashes.remove(path);
+    const auto size = m_sizeOf.constFind(path);
+    if (size == m_sizeOf.cend())
+        return;
+    const auto sameSize = m_seenSizes.find(*size);
+    if (sameSize != m_seenSizes.end()) {
+        sameSize->removeIf([&path](const SeenFile &seen) { return seen.path == path; });
+        if (sameSize->isEmpty())
+            m_seenSizes.erase(sameSize);
+    }
+    m_sizeOf.erase(size);
 }

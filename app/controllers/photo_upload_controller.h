@@ -4,6 +4,7 @@
 #include "models/group_model.h"
 #include "utils/owned_task.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QQmlEngine>
@@ -40,6 +41,7 @@ public:
     static inline const QString kPlanLimitReached =
         QStringLiteral("Your plan's upload limit has been reached. Upgrade your plan to continue "
                        "uploading.");
+    static inline const QString kStartFailed = QStringLiteral("Failed to start upload");
     /// Files are read for their sizes this many at a time between screen updates.
     static constexpr int kBatchSize = 20;
 
@@ -84,10 +86,30 @@ public:
     OwnedTask<> checkCreditsAndConfirm();
     OwnedTask<> startUploadsPerBucket();
 
-    /// For `paths`, in order: each readable file whose size is not in `existingSizes` and not
-    /// taken by an earlier path, with its size. Runs on a background worker.
-    [[nodiscard]] static QList<std::pair<QString, qint64>> dedupBatch(const QStringList &paths,
-                                                                      QSet<qint64> existingSizes);
+    /// A file already selected, under its byte size; its MD5 once a file of the same size
+    /// needed it.
+    struct SeenFile
+    {
+        QString path;
+        QString md5;
+    };
+    using SeenSizes = QHash<qint64, QList<SeenFile>>;
+    struct PickedFile
+    {
+        QString path;
+        qint64 size = 0;
+        QString md5; ///< read only when another file had the same size
+    };
+    struct Dedup
+    {
+        QList<PickedFile> kept;
+        /// MD5s read on the way for files of `seen`, by path.
+        QHash<QString, QString> digests;
+    };
+    /// For `paths`, in order: each readable file that is not a copy of one in `seen` or of an
+    /// earlier path. Sizes decide first; only files of equal size are compared by MD5, so two
+    /// different photos of one size are both kept. Runs on a background worker.
+    [[nodiscard]] static Dedup dedupBatch(const QStringList &paths, SeenSizes seen);
 
     [[nodiscard]] UploadBucketSet &bucketSet() { return m_draft.buckets(); }
     [[nodiscard]] const QString &groupId() const { return m_groupId; }
@@ -106,7 +128,10 @@ public:
         return m_draft.buckets().visibleBucketPaths();
     }
     [[nodiscard]] const QStringList &selectedPaths() const { return m_selectedPaths; }
-    [[nodiscard]] const QSet<qint64> &seenSizes() const { return m_seenSizes; }
+    /// Byte sizes of the photos selected by the batched add.
+    [[nodiscard]] QSet<qint64> seenSizes() const;
+    /// MD5s read while picking, by path: the upload reuses them.
+    [[nodiscard]] const QHash<QString, QString> &knownHashes() const { return m_knownHashes; }
     [[nodiscard]] bool isPicking() const { return m_isPicking; }
     [[nodiscard]] bool limitsLoaded() const { return m_draft.limitsLoaded(); }
     [[nodiscard]] bool uploadStarted() const { return m_uploadStarted; }
@@ -130,7 +155,9 @@ private:
     GroupModel m_group;
     QStringList m_selectedPaths;
     QSet<QString> m_selected;
-    QSet<qint64> m_seenSizes;
+    SeenSizes m_seenSizes;
+    QHash<QString, qint64> m_sizeOf;
+    QHash<QString, QString> m_knownHashes;
     bool m_isPicking = false;
     bool m_uploadStarted = false;
 };

@@ -6,6 +6,7 @@
 #include "utils/error_mapper.h"
 #include "utils/helpers.h"
 
+#include <QCoroSignal>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -68,6 +69,16 @@ void UploadBucketSet::seed(const QList<GroupFolder> &folders)
     Q_EMIT changed();
 }
 
+void UploadBucketSet::setFrozen(bool frozen)
+{
+    if (frozen == m_frozen)
+        return;
+    m_frozen = frozen;
+    Q_EMIT changed();
+    if (!frozen)
+        Q_EMIT thawed();
+}
+
 UploadBucket UploadBucketSet::activeBucket() const
 {
     for (const UploadBucket &bucket : m_buckets)
@@ -83,18 +94,24 @@ QStringList UploadBucketSet::visibleBucketPaths() const
 
 void UploadBucketSet::registerPath(const QString &path, const QString &bucketId)
 {
+    if (m_frozen || m_owner.contains(path))
+        return;
     UploadBucket *bucket = find(bucketId);
     if (!bucket && !m_buckets.isEmpty())
         bucket = &m_buckets.first();
     if (!bucket)
         return;
-    bucket->addPath(path);
+    // The owner map keeps a path in one bucket: no need to search the bucket's list, which a
+    // folder of thousands would make slow.
+    bucket->paths.append(path);
     m_owner.insert(path, bucket->id);
     Q_EMIT pathRegistered(path);
 }
 
 void UploadBucketSet::unregisterPath(const QString &path)
 {
+    if (m_frozen)
+        return;
     const auto owner = m_owner.constFind(path);
     if (owner == m_owner.cend())
         return;
@@ -107,6 +124,8 @@ void UploadBucketSet::unregisterPath(const QString &path)
 void UploadBucketSet::addImagesToBucket(const QStringList &paths, const QString &bucketId,
                                         bool announceSkips)
 {
+    if (m_frozen)
+        return;
     qsizetype added = 0;
     qsizetype alreadyAdded = 0;
     qsizetype notImages = 0;
@@ -136,7 +155,7 @@ void UploadBucketSet::addImagesToBucket(const QStringList &paths, const QString 
 
 OwnedTask<std::optional<QString>> UploadBucketSet::addFolderAsBucket(QString folder)
 {
-    if (m_sourceFolders.contains(folder))
+    if (m_frozen || m_sourceFolders.contains(folder))
         co_return std::nullopt;
     m_sourceFolders.insert(folder);
     const QString name = uniqueBucketName(Helpers::basename(folder));
@@ -152,6 +171,12 @@ OwnedTask<std::optional<QString>> UploadBucketSet::addFolderAsBucket(QString fol
         images = co_await std::move(scan);
     } catch (const std::exception &error) {
         qCDebug(lcBuckets).noquote() << u"[Upload] folder scan failed:"_s << error.what();
+    }
+    // A start that began during the scan took the buckets as they were; these photos wait for
+    // the next one.
+    while (m_frozen) {
+        auto thawing = qCoro(this, &UploadBucketSet::thawed);
+        co_await std::move(thawing);
     }
     UploadBucket *scanned = find(id);
     if (!scanned)
@@ -170,6 +195,8 @@ OwnedTask<std::optional<QString>> UploadBucketSet::addFolderAsBucket(QString fol
 
 OwnedTask<> UploadBucketSet::handleDroppedPaths(QStringList paths)
 {
+    if (m_frozen)
+        co_return;
     QStringList folders;
     QStringList files;
     for (const QString &path : paths) {
@@ -198,7 +225,7 @@ OwnedTask<> UploadBucketSet::handleDroppedPaths(QStringList paths)
 void UploadBucketSet::createLocalBucket(const QString &name)
 {
     const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
+    if (m_frozen || trimmed.isEmpty())
         return;
     UploadBucket bucket = UploadBucket::local(nextLocalId(), uniqueBucketName(trimmed));
     m_activeBucketId = bucket.id;
@@ -208,6 +235,8 @@ void UploadBucketSet::createLocalBucket(const QString &name)
 
 void UploadBucketSet::removeBucket(const QString &id)
 {
+    if (m_frozen)
+        return;
     const auto bucket = std::find_if(m_buckets.begin(), m_buckets.end(),
                                      [&id](const UploadBucket &each) { return each.id == id; });
     if (bucket == m_buckets.end() || bucket->kind != UploadBucketKind::local)
@@ -236,6 +265,8 @@ bool UploadBucketSet::setActiveBucket(const QString &id)
 
 void UploadBucketSet::removeAllPaths()
 {
+    if (m_frozen)
+        return;
     for (UploadBucket &bucket : m_buckets)
         bucket.paths.clear();
     const QStringList paths = m_owner.keys();
@@ -247,6 +278,8 @@ void UploadBucketSet::removeAllPaths()
 
 void UploadBucketSet::clearAllBuckets()
 {
+    if (m_frozen)
+        return;
     removeAllPaths();
     m_buckets.removeIf(
         [](const UploadBucket &bucket) { return bucket.kind == UploadBucketKind::local; });
@@ -268,7 +301,8 @@ OwnedTask<bool> UploadBucketSet::createServerFolders(QString groupId)
     // A copy: each answer changes the bucket list.
     const QList<UploadBucket> buckets = m_buckets;
     for (const UploadBucket &bucket : buckets) {
-        if (bucket.kind != UploadBucketKind::local || bucket.paths.isEmpty())
+        // A bucket whose folder an earlier, failed start made keeps it: no second folder.
+        if (bucket.kind != UploadBucketKind::local || bucket.paths.isEmpty() || bucket.folderId)
             continue;
         QString folderId;
         try {

@@ -27,6 +27,12 @@ public:
     /// Starts over with the all-photos bucket and one bucket per folder of the group, in order.
     void seed(const QList<GroupFolder> &folders);
 
+    /// While frozen (an upload of these buckets is starting) the set refuses every change of
+    /// its buckets and paths; only the active bucket may change and folder ids be recorded. A
+    /// folder scan that ends meanwhile adds its photos once the set thaws.
+    void setFrozen(bool frozen);
+    [[nodiscard]] bool isFrozen() const { return m_frozen; }
+
     [[nodiscard]] const QList<UploadBucket> &buckets() const { return m_buckets; }
     [[nodiscard]] const QString &activeBucketId() const { return m_activeBucketId; }
     /// The active bucket, else the first one, else a fresh all-photos bucket.
@@ -89,6 +95,7 @@ Q_SIGNALS:
     void changed();
     void pathRegistered(const QString &path);
     void pathUnregistered(const QString &path);
+    void thawed();
 
 private:
     [[nodiscard]] UploadBucket *find(const QString &id);
@@ -100,4 +107,5 @@ private:
     QHash<QString, QString> m_owner; ///< path -> bucket id; its keys are the registered paths
     QSet<QString> m_sourceFolders;
     int m_nextLocalNumber = 0;
+    bool m_frozen = false;
 };

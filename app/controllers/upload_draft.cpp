@@ -31,28 +31,49 @@ void UploadDraft::setCredits(int credits)
     Q_EMIT changed();
 }
 
-OwnedTask<UploadDraft::Start> UploadDraft::startPerBucket(QString groupId, QString groupName)
+OwnedTask<UploadDraft::StartOutcome>
+UploadDraft::startPerBucket(QString groupId, QString groupName, QHash<QString, QString> knownHashes)
 {
+    // Frozen until the start has ended either way (a draft that goes away meanwhile takes its
+    // buckets with it).
+    m_buckets.setFrozen(true);
+    StartOutcome outcome;
     auto creating = m_buckets.createServerFolders(groupId);
-    if (!co_await std::move(creating))
-        co_return Start::FolderNotCreated;
-    Start result = Start::Started;
-    // A copy: the engine's events may reach screens that change the buckets meanwhile.
+    if (!co_await std::move(creating)) {
+        m_buckets.setFrozen(false);
+        outcome.result = Start::FolderNotCreated;
+        co_return outcome;
+    }
+    QStringList started;
+    // The set is frozen; the copy only guards against a change this code did not foresee.
     const QList<UploadBucket> buckets = m_buckets.buckets();
     for (const UploadBucket &bucket : buckets) {
         if (bucket.paths.isEmpty())
             continue;
         const std::optional<QString> folderId =
             bucket.kind == UploadBucketKind::allPhotos ? std::nullopt : bucket.folderId;
+        QHash<QString, QString> hashes;
+        for (const QString &path : bucket.paths) {
+            if (const auto hash = knownHashes.constFind(path); hash != knownHashes.cend())
+                hashes.insert(path, *hash);
+        }
         try {
-            auto starting =
-                UploadService::instance().startUploads(groupId, bucket.paths, folderId, groupName);
+            auto starting = UploadService::instance().startUploads(groupId, bucket.paths, folderId,
+                                                                   groupName, hashes);
             co_await std::move(starting);
         } catch (const std::exception &error) {
-            // The items are listed and run anyway; only their persistence failed.
             qCWarning(lcUploadDraft).noquote() << u"[Upload] queue not saved:"_s << error.what();
-            result = Start::QueueNotSaved;
+            outcome.result = Start::QueueNotSaved;
+            break;
         }
+        started.append(bucket.paths);
+        outcome.startedPhotos += int(bucket.paths.size());
     }
-    co_return result;
+    m_buckets.setFrozen(false);
+    // What started leaves the draft: starting again sends only the rest.
+    if (outcome.result == Start::QueueNotSaved) {
+        for (const QString &path : std::as_const(started))
+            m_buckets.unregisterPath(path);
+    }
+    co_return outcome;
 }

@@ -4,6 +4,7 @@
 #include "models/user_plan_model.h"
 #include "utils/owned_task.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -18,13 +19,22 @@ public:
     /// How a start ended.
     enum class Start
     {
+        /// Every bucket was handed to the upload engine.
         Started,
         /// A new folder could not be created on the service (the user was told why); nothing
         /// was enqueued.
         FolderNotCreated,
-        /// Every bucket was enqueued, but the queue could not be written to disk; the items run
-        /// anyway.
+        /// A bucket could not be enqueued (its queue could not be written to disk). The buckets
+        /// before it started and left the draft; it and the ones after it stay, with the
+        /// folders already made for them.
         QueueNotSaved,
+    };
+
+    struct StartOutcome
+    {
+        Start result = Start::Started;
+        /// Photos handed to the engine.
+        int startedPhotos = 0;
     };
 
     explicit UploadDraft(QObject *parent = nullptr);
@@ -42,10 +52,12 @@ public:
     /// At least one photo may still be uploaded.
     [[nodiscard]] bool hasCredits() const { return m_creditsRemaining >= 1; }
 
-    /// Creates the service's folder of every new local bucket with photos, then hands every
-    /// bucket with photos, in order, to the upload engine: the all-photos bucket to the group's
-    /// main list, the others to their folders.
-    OwnedTask<Start> startPerBucket(QString groupId, QString groupName);
+    /// Creates the service's folder of every new local bucket with photos that has none yet,
+    /// then hands every bucket with photos, in order, to the upload engine: the all-photos
+    /// bucket to the group's main list, the others to their folders. Each bucket starts whole or
+    /// not at all; the buckets are frozen meanwhile. `knownHashes`: MD5s read while picking.
+    OwnedTask<StartOutcome> startPerBucket(QString groupId, QString groupName,
+                                           QHash<QString, QString> knownHashes = {});
 
 Q_SIGNALS:
     /// After every change of the buckets or the credits.

@@ -65,6 +65,7 @@ void UploadStatusController::refresh()
 {
     const QList<UploadItemModel> items = allItems();
     m_tally = UploadTally::of(items);
+    m_waitingForNetwork = m_engine && m_engine->isWaitingForNetwork();
     QList<UploadItemModel> grid;
     for (const auto &item : items) {
         if (!item.status.isInGroup())

@@ -24,6 +24,7 @@ class UploadStatusController : public QObject
     Q_PROPERTY(int uploadFailedCount READ uploadFailedCount NOTIFY changed)
     Q_PROPERTY(int faceFailedCount READ faceFailedCount NOTIFY changed)
     Q_PROPERTY(bool hasHistory READ hasHistory NOTIFY changed)
+    Q_PROPERTY(bool waitingForNetwork READ isWaitingForNetwork NOTIFY changed)
     Q_PROPERTY(QString gridEmptyText READ gridEmptyText NOTIFY changed)
     Q_PROPERTY(UploadItemListModel *gridItems READ gridItems CONSTANT)
     Q_PROPERTY(UploadHistoryListModel *history READ history CONSTANT)
@@ -48,6 +49,8 @@ public:
     [[nodiscard]] int uploadFailedCount() const { return m_tally.failed; }
     [[nodiscard]] int faceFailedCount() const { return m_tally.faceFailed; }
     [[nodiscard]] bool hasHistory() const { return m_history.rowCount() > 0; }
+    /// The engine holds its work until the network returns.
+    [[nodiscard]] bool isWaitingForNetwork() const { return m_waitingForNetwork; }
     /// What the item grid says when it has nothing to show.
     [[nodiscard]] QString gridEmptyText() const;
     /// The items not yet in the group: uploading first, then failed, then processing on the
@@ -82,4 +85,5 @@ private:
     UploadTally m_tally;
     UploadItemListModel m_grid;
     UploadHistoryListModel m_history;
+    bool m_waitingForNetwork = false;
 };

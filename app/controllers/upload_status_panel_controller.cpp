@@ -84,7 +84,10 @@ void UploadStatusPanelController::updateState()
         else if (item.status.isInFlight())
             active.append(item);
     }
-    m_uploading = m_engine->isUploading();
+    // An item waiting for its retry is still on its way: the batch shows as running.
+    m_uploading = m_engine->isUploading() || m_engine->isWaitingToRetry();
+    m_restoredWaiting = m_engine->restoredWaitingCount();
+    m_waitingForNetwork = m_engine->isWaitingForNetwork();
     m_active.setItems(std::move(active));
     m_failedItems.setItems(std::move(failed));
     if (m_tally.total == 0)
@@ -116,10 +119,12 @@ void UploadStatusPanelController::updateAnnouncement()
 {
     const Summary kind = summary();
     const int quarter = kind == Summary::Uploading ? static_cast<int>(progress() * 4) : -1;
-    if (kind == m_announcedSummary && quarter == m_announcedQuarter)
+    if (kind == m_announcedSummary && quarter == m_announcedQuarter &&
+        m_waitingForNetwork == m_announcedOffline)
         return;
     m_announcedSummary = kind;
     m_announcedQuarter = quarter;
+    m_announcedOffline = m_waitingForNetwork;
     const QString detail = summaryDetail();
     m_announcement = summaryText() + (detail.isEmpty() ? QString() : u", "_s + detail);
     Q_EMIT announcementChanged();
@@ -127,8 +132,9 @@ void UploadStatusPanelController::updateAnnouncement()
 
 bool UploadStatusPanelController::isRecovery() const
 {
-    // Items a run before this one left waiting: nothing runs and none has an outcome yet.
-    return !m_uploading && !isFinished() && m_tally.total > 0 && m_tally.done() == 0 &&
+    // Items a run before this one left waiting: nothing runs and none has an outcome yet. An
+    // item waiting for its automatic retry is not one of them: it goes on by itself.
+    return m_restoredWaiting > 0 && !m_uploading && !isFinished() && m_tally.done() == 0 &&
            m_tally.failed == 0;
 }
 
@@ -157,8 +163,9 @@ QString UploadStatusPanelController::summaryText() const
     case Summary::FinishedWithFailures:
         return QString::number(m_tally.done()) + u" completed"_s;
     case Summary::Uploading:
-        return QString::number(m_tally.done()) + u'/' + QString::number(m_tally.total) +
-               u" photos"_s;
+        if (m_waitingForNetwork)
+            return kWaitingForNetwork;
+        return photosDone();
     }
     return {};
 }
@@ -177,10 +184,17 @@ QString UploadStatusPanelController::summaryDetail() const
     case Summary::FinishedWithFailures:
         return QString::number(m_tally.failed) + u" failed"_s;
     case Summary::Uploading:
+        if (m_waitingForNetwork)
+            return photosDone();
         return QString::number(static_cast<int>(progress() * 100)) + u'%';
     default:
         return {};
     }
+}
+
+QString UploadStatusPanelController::photosDone() const
+{
+    return QString::number(m_tally.done()) + u'/' + QString::number(m_tally.total) + u" photos"_s;
 }
 
 bool UploadStatusPanelController::showProgressBar() const

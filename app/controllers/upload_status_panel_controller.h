@@ -36,6 +36,7 @@ class UploadStatusPanelController : public QObject
     Q_PROPERTY(bool uploading READ isUploading NOTIFY changed)
     Q_PROPERTY(bool finished READ isFinished NOTIFY changed)
     Q_PROPERTY(bool recovery READ isRecovery NOTIFY changed)
+    Q_PROPERTY(bool waitingForNetwork READ isWaitingForNetwork NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY changed)
     Q_PROPERTY(Summary summary READ summary NOTIFY changed)
     Q_PROPERTY(QString summaryText READ summaryText NOTIFY changed)
@@ -66,6 +67,7 @@ public:
     Q_ENUM(Summary)
 
     static constexpr int kAutoDismissMs = 5000;
+    static inline const QString kWaitingForNetwork = QStringLiteral("Waiting for network");
     static constexpr int kWaitingThumbnails = 3;
 
     /// On the app's upload engine.
@@ -103,7 +105,10 @@ public:
     [[nodiscard]] int activeCount() const { return m_active.rowCount(); }
     [[nodiscard]] bool isUploading() const { return m_uploading; }
     [[nodiscard]] bool isFinished() const { return m_tally.finished(); }
+    /// Items stored by an earlier run wait for "Continue".
     [[nodiscard]] bool isRecovery() const;
+    /// The engine holds its work until the network returns.
+    [[nodiscard]] bool isWaitingForNetwork() const { return m_waitingForNetwork; }
     [[nodiscard]] double progress() const { return m_tally.progress(); }
     [[nodiscard]] Summary summary() const;
     [[nodiscard]] QString summaryText() const;
@@ -131,6 +136,7 @@ private:
     void onBatchFinished(const QList<UploadItemModel> &items);
     void updateAnnouncement();
     void dismissIfAllDone();
+    [[nodiscard]] QString photosDone() const;
 
     QPointer<UploadService> m_engine;
     QMetaObject::Connection m_subscription;
@@ -138,6 +144,8 @@ private:
     QTimer m_dismissTimer;
     bool m_expanded = false;
     bool m_uploading = false;
+    bool m_waitingForNetwork = false;
+    int m_restoredWaiting = 0;
     UploadTally m_tally;
     QList<QUrl> m_waitingThumbnails;
     UploadItemListModel m_active;
@@ -148,4 +156,5 @@ private:
     QString m_announcement;
     std::optional<Summary> m_announcedSummary;
     int m_announcedQuarter = -1;
+    bool m_announcedOffline = false;
 };

@@ -47,11 +47,13 @@ QVariant GroupListModel::data(const QModelIndex &index, int role) const
     case IsOwnerRole:
         return !m_userId.isEmpty() && m_userId == group.createdBy();
     case AccessibleSummaryRole:
-        return accessibleSummary(group, isTarget(group));
+        return accessibleSummary(group, isTarget(group), m_waitingForNetwork);
     case IsUploadTargetRole:
         return isTarget(group);
     case InviteCodeRole:
         return group.inviteCode();
+    case UploadStateTextRole:
+        return uploadStateText(m_waitingForNetwork);
     default:
         return {};
     }
@@ -69,7 +71,8 @@ QHash<int, QByteArray> GroupListModel::roleNames() const
             {IsOwnerRole, "isOwner"},
             {AccessibleSummaryRole, "accessibleSummary"},
             {IsUploadTargetRole, "isUploadTarget"},
-            {InviteCodeRole, "inviteCode"}};
+            {InviteCodeRole, "inviteCode"},
+            {UploadStateTextRole, "uploadStateText"}};
 }
 
 QString GroupListModel::createdText(const std::optional<QString> &createdAt)
@@ -90,27 +93,36 @@ QString GroupListModel::countText(int count, const QString &noun)
     return QString::number(count) + u' ' + noun + (count == 1 ? QString() : u"s"_s);
 }
 
-QString GroupListModel::accessibleSummary(const GroupModel &group, bool isUploadTarget)
+QString GroupListModel::uploadStateText(bool waitingForNetwork)
+{
+    return waitingForNetwork ? u"Waiting for network"_s : u"Uploading…"_s;
+}
+
+QString GroupListModel::accessibleSummary(const GroupModel &group, bool isUploadTarget,
+                                          bool waitingForNetwork)
 {
     QStringList parts{group.name(),
                       group.settings().anyMemberCanAddPhoto() ? u"Public"_s : u"Private"_s,
                       createdText(group.createdAt()), countText(group.photoCount(), u"Photo"_s),
                       countText(group.memberCount(), u"Member"_s)};
     if (isUploadTarget)
-        parts.append(u"Uploading to this group…"_s);
+        parts.append(waitingForNetwork ? u"Upload waiting for network"_s
+                                       : u"Uploading to this group…"_s);
     return parts.join(u", "_s);
 }
 
-void GroupListModel::setUploadTarget(const QString &groupId)
+void GroupListModel::setUploadTarget(const QString &groupId, bool waitingForNetwork)
 {
-    if (groupId == m_uploadTarget)
+    if (groupId == m_uploadTarget && waitingForNetwork == m_waitingForNetwork)
         return;
     const QString previous = std::exchange(m_uploadTarget, groupId);
+    m_waitingForNetwork = waitingForNetwork;
     for (int row = 0; row < m_groups.size(); ++row) {
         const QString &id = m_groups.at(row).groupId();
         if (id.isEmpty() || (id != previous && id != groupId))
             continue;
         const QModelIndex changedRow = index(row);
-        Q_EMIT dataChanged(changedRow, changedRow, {AccessibleSummaryRole, IsUploadTargetRole});
+        Q_EMIT dataChanged(changedRow, changedRow,
+                           {AccessibleSummaryRole, IsUploadTargetRole, UploadStateTextRole});
     }
 }

@@ -28,7 +28,8 @@ public:
         IsOwnerRole,
         AccessibleSummaryRole,
         IsUploadTargetRole,
-        InviteCodeRole
+        InviteCodeRole,
+        UploadStateTextRole
     };
 
     explicit GroupListModel(QObject *parent = nullptr);
@@ -36,10 +37,12 @@ public:
     /// Shows `groups`; a card carries the owner's actions when `userId` is non-empty and created
     /// the group.
     void setGroups(const QList<GroupModel> &groups, const QString &userId);
-    /// The group the upload engine is working for; "" while it is idle. Only cards whose state
-    /// changes are told.
-    void setUploadTarget(const QString &groupId);
+    /// The group the upload engine is working for; "" while it is idle. `waitingForNetwork`:
+    /// the engine holds that work until the network returns. Only cards whose state changes are
+    /// told.
+    void setUploadTarget(const QString &groupId, bool waitingForNetwork = false);
     [[nodiscard]] const QString &uploadTarget() const { return m_uploadTarget; }
+    [[nodiscard]] bool uploadWaitingForNetwork() const { return m_waitingForNetwork; }
     [[nodiscard]] const QList<GroupModel> &groups() const { return m_groups; }
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
@@ -51,11 +54,15 @@ public:
     /// "1 Photo", "2 Photos": the noun takes an "s" unless the count is exactly 1.
     [[nodiscard]] static QString countText(int count, const QString &noun);
     /// What a screen reader says for a card: name, visibility, date and counts, and whether
-    /// photos are being uploaded to it.
-    [[nodiscard]] static QString accessibleSummary(const GroupModel &group, bool isUploadTarget);
+    /// photos are being uploaded to it (or wait for the network to be).
+    [[nodiscard]] static QString accessibleSummary(const GroupModel &group, bool isUploadTarget,
+                                                   bool waitingForNetwork = false);
+    /// The upload state a target card shows: "Uploading…" or "Waiting for network".
+    [[nodiscard]] static QString uploadStateText(bool waitingForNetwork);
 
 private:
     QList<GroupModel> m_groups;
     QString m_userId;
     QString m_uploadTarget;
+    bool m_waitingForNetwork = false;
 };

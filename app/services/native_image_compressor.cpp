@@ -5,6 +5,8 @@
 #include <channels/exceptions.h>
 #include <channels/method_channel.h>
 
+#include <QFile>
+#include <QList>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcNativeCompressor, "lumivast.upload.compressor")
@@ -73,11 +75,30 @@ bool NativeImageCompressor::isHeicPath(const QString &path)
     return lower.endsWith(u".heic"_s) || lower.endsWith(u".heif"_s);
 }
 
+bool NativeImageCompressor::isHeicFile(const QString &path)
+{
+    if (isHeicPath(path))
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(32);
+    if (head.size() < 12 || head.mid(4, 4) != "ftyp")
+        return false;
+    static const QList<QByteArray> brands{"heic", "heix", "hevc", "hevx", "heim",
+                                          "heis", "hevm", "hevs", "mif1", "msf1"};
+    for (qsizetype at = 8; at + 4 <= head.size(); at += 4) {
+        if (at != 12 && brands.contains(head.mid(at, 4))) // 12: the minor version
+            return true;
+    }
+    return false;
+}
+
 QCoro::Task<std::optional<CompressionResult>>
 NativeImageCompressor::compressToTarget(QString inputPath, QString outputPath,
                                         CompressionProfile profile)
 {
-    if (isHeicPath(inputPath)) {
+    if (isHeicFile(inputPath)) {
         throw UnsupportedFormatException(
             u"HEIC"_s, u"this device"_s,
             u"HEIC photos cannot be opened on Windows or Android. On your iPhone: Settings → "
@@ -100,11 +121,15 @@ NativeImageCompressor::compressToTarget(QString inputPath, QString outputPath,
         if (error.code() == u"UNSUPPORTED_FORMAT") {
             const QVariantMap details = error.details().toMap();
             const QVariant format = details.value(u"format"_s);
-            throw UnsupportedFormatException(
-                format.typeId() == QMetaType::QString ? format.toString() : u"HEIC"_s, u"windows"_s,
-                error.message().isEmpty()
-                    ? u"This image format is not supported on this platform."_s
-                    : error.message());
+            const QString name =
+                format.typeId() == QMetaType::QString ? format.toString() : u"HEIC"_s;
+            // Only a HEIC file gets the HEIC advice; anything else simply cannot be read.
+            QString message = error.message().isEmpty()
+                                  ? u"This image format is not supported on this platform."_s
+                                  : error.message();
+            if (name != u"HEIC"_s)
+                message = kUnreadable;
+            throw UnsupportedFormatException(name, u"windows"_s, message);
         }
         qCDebug(lcNativeCompressor).noquote()
             << u"[NativeImageCompressor] native compressToTarget failed: "_s + error.code() +

@@ -55,4 +55,9 @@ public:
 
     /// True for ".heic" and ".heif" paths, in any case.
     [[nodiscard]] static bool isHeicPath(const QString &path);
+    /// True when the file is HEIC or HEIF by its name or by its first bytes (an ISO media file
+    /// of a HEIF brand, as iPhones write them also under ".jpg"). Reads 32 bytes.
+    [[nodiscard]] static bool isHeicFile(const QString &path);
+    /// What the user reads for a file nothing here can decode.
+    static inline const QString kUnreadable = QStringLiteral("This image can't be read.");
 };

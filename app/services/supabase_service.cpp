@@ -180,8 +180,9 @@ QCoro::Task<QJsonValue> SupabaseService::rpc(QString name, OrderedParams params,
     }
 }
 
-QCoro::Task<QJsonObject> SupabaseService::invokeFunction(QString name,
-                                                         std::optional<OrderedParams> body)
+QCoro::Task<QJsonObject>
+SupabaseService::invokeFunction(QString name, std::optional<OrderedParams> body,
+                                std::optional<supabase::CancelToken> cancel)
 {
     const OrderedParams params = body.value_or(OrderedParams{});
     qCDebug(lcGateway).noquote() << QStringLiteral("FUNC %1(%2)").arg(name, keyList(params));
@@ -191,6 +192,7 @@ QCoro::Task<QJsonObject> SupabaseService::invokeFunction(QString name,
     try {
         supabase::FunctionOptions options;
         options.body = toObject(params);
+        options.cancel = std::move(cancel);
         const supabase::FunctionResponse response = co_await client().invoke(name, options);
         if (response.status == 200) {
             if (!response.data.isObject())

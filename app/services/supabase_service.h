@@ -57,9 +57,10 @@ public:
     [[nodiscard]] QCoro::Task<QJsonValue> rpc(QString name, OrderedParams params = {},
                                               std::optional<supabase::CancelToken> cancel = {});
     /// The function's JSON object answer. A non-200 answer throws AppException with its
-    /// "message" (or "Function call failed (<status>)").
-    [[nodiscard]] QCoro::Task<QJsonObject> invokeFunction(QString name,
-                                                          std::optional<OrderedParams> body = {});
+    /// "message" (or "Function call failed (<status>)"). A cancelled `cancel` aborts the request.
+    [[nodiscard]] QCoro::Task<QJsonObject>
+    invokeFunction(QString name, std::optional<OrderedParams> body = {},
+                   std::optional<supabase::CancelToken> cancel = {});
     /// Merges `data` into the auth user's metadata; answers the updated user.
     [[nodiscard]] QCoro::Task<QJsonObject> updateUserMetadata(OrderedParams data);
     /// Ends the session locally (listeners hear signedOut) and removes the stored session.

@@ -4,6 +4,7 @@
 #include "models/upload_item_model.h"
 #include "models/upload_quality_model.h"
 #include "services/image_workers.h"
+#include "services/location_metadata.h"
 #include "services/native_image_compressor.h"
 #include "services/storage_service.h"
 
@@ -22,6 +23,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcUploadPrep, "lumivast.upload")
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,6 +36,7 @@ namespace {
 const QString kCompressedPrefix = u"compressed_"_s;
 const QString kThumbPrefix = u"thumb_"_s;
 const QString kFallbackPrefix = u"lv_upload_"_s;
+const QString kProbePrefix = u".lv_probe_"_s;
 
 QString s_tempDir; // UI thread only
 
@@ -100,7 +106,7 @@ QString usableAppTempDir(QString &error)
         return {};
     }
     const QString probe =
-        QDir(folder).filePath(u".lv_probe_"_s + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        QDir(folder).filePath(kProbePrefix + QUuid::createUuid().toString(QUuid::WithoutBraces));
     QFile file(probe);
     const bool written = file.open(QIODevice::WriteOnly) && file.write("ok", 2) == 2;
     file.close();
@@ -133,6 +139,32 @@ void removeIfOurs(const std::optional<QString> &path, const QString &prefix)
 {
     if (path && isOurTempFile(*path, prefix) && QFileInfo(*path).isFile())
         QFile::remove(*path);
+}
+
+// A name this preparation gives its files.
+bool isOurFileName(const QString &name)
+{
+    return ((name.startsWith(kCompressedPrefix) || name.startsWith(kThumbPrefix)) &&
+            name.endsWith(u".jpg"_s)) ||
+           name.startsWith(kProbePrefix);
+}
+
+// Our files in `folder`, but not `keep`; true when the folder holds nothing else afterwards.
+bool sweepFolder(const QString &folder, const QSet<QString> &keep, int &removed)
+{
+    QDir dir(folder);
+    bool empty = true;
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isFile() && !entry.isSymLink() && isOurFileName(entry.fileName()) &&
+            !keep.contains(entry.absoluteFilePath()) && QFile::remove(entry.absoluteFilePath())) {
+            ++removed;
+            continue;
+        }
+        empty = false;
+    }
+    return empty;
 }
 
 // Fallback target: the profile's long side, the other side following the aspect ratio.
@@ -168,6 +200,25 @@ QCoro::Task<PreparedUpload> fallbackCompress(QString path, QString output,
     co_return PreparedUpload{output, jpeg.size(),
                              target.width() < 1 ? source.width() : target.width(),
                              target.height() < 1 ? source.height() : target.height(), tierName};
+}
+
+// The file that is sent in place of a source that goes as it is: the source itself, or a copy
+// in `output` without the place it was taken (the pixels stay as they are).
+QCoro::Task<PreparedUpload> sentAsItIs(QString path, QString output, QSize size, QString tierName)
+{
+    QFuture<qint64> copying = onWorker([path, output]() -> qint64 {
+        const std::optional<QByteArray> stripped =
+            LocationMetadata::withoutLocation(readFile(path));
+        if (!stripped)
+            return -1;
+        writeFile(output, *stripped);
+        return stripped->size();
+    });
+    const qint64 copied = co_await copying;
+    if (copied < 0)
+        co_return PreparedUpload{path, QFileInfo(path).size(), size.width(), size.height(),
+                                 tierName};
+    co_return PreparedUpload{output, copied, size.width(), size.height(), tierName};
 }
 
 } // namespace
@@ -207,16 +258,20 @@ QCoro::Task<PreparedUpload> UploadPreparation::compressImage(QString path)
     const QualityTier tier =
         StorageService::getUploadQualitySettings<UploadQualitySettings>().imageTier();
     const QString tierName = qualityTierName(tier);
-    if (tier == QualityTier::Original) {
-        const QSize size = co_await readSourceDimensions(path);
-        co_return PreparedUpload{path, QFileInfo(path).size(), size.width(), size.height(),
-                                 tierName};
-    }
-    if (NativeImageCompressor::isHeicPath(path)) {
+    // By content too: a HEIC photo saved under ".jpg" gets the advice that helps, at every tier,
+    // instead of a plain decoding failure.
+    QFuture<bool> sniffing =
+        QtConcurrent::run([path] { return NativeImageCompressor::isHeicFile(path); });
+    if (co_await sniffing) {
         throw UnsupportedFormatException(
             u"HEIC"_s, u"this device"_s,
             u"HEIC photos can only be opened on iPhone and macOS. On your iPhone: Settings → "
             u"Camera → Formats → Most Compatible."_s);
+    }
+    if (tier == QualityTier::Original) {
+        const QSize size = co_await readSourceDimensions(path);
+        const QString output = QDir(resolveUploadTempDir()).filePath(newName(kCompressedPrefix));
+        co_return co_await sentAsItIs(path, output, size, tierName);
     }
     const CompressionProfile profile =
         tier == QualityTier::Medium ? CompressionProfiles::medium : CompressionProfiles::low;
@@ -227,13 +282,14 @@ QCoro::Task<PreparedUpload> UploadPreparation::compressImage(QString path)
         // Reading the size also decodes the file: a damaged JPEG is never sent as it is.
         const QSize size = co_await readSourceDimensions(path);
         if (std::max(size.width(), size.height()) <= profile.maxLongSide())
-            co_return PreparedUpload{path, sourceBytes, size.width(), size.height(), tierName};
+            co_return co_await sentAsItIs(path, output, size, tierName);
     }
 
     std::optional<CompressionResult> native;
     try {
         native = co_await NativeImageCompressor::compressToTarget(path, output, profile);
     } catch (const UnsupportedFormatException &) {
+        QFile::remove(output);
         throw;
     } catch (const std::exception &error) {
         qCDebug(lcUploadPrep).noquote()
@@ -250,6 +306,8 @@ QCoro::Task<PreparedUpload> UploadPreparation::compressImage(QString path)
         co_return PreparedUpload{native->outputPath, native->bytes, native->width, native->height,
                                  tierName};
     }
+    // A failed native call may have left part of its output; the fallback writes its own.
+    QFile::remove(output);
     co_return co_await fallbackCompress(path, output, profile, tierName);
 }
 
@@ -268,6 +326,7 @@ QCoro::Task<QString> UploadPreparation::generateThumbnail(QString compressedPath
         qCDebug(lcUploadPrep).noquote()
             << u"[Upload] native thumbnail failed: "_s + QString::fromUtf8(error.what());
     }
+    QFile::remove(thumbnail); // what a failed native call left
     QFuture<QByteArray> making = onWorker([compressedPath] {
         return ImageWorkers::generateThumbnail(readFile(compressedPath), 400, 50);
     });
@@ -281,4 +340,40 @@ void UploadPreparation::cleanupTempFiles(const UploadItemModel &item)
 {
     removeIfOurs(item.compressedPath, kCompressedPrefix);
     removeIfOurs(item.thumbnailPath, kThumbPrefix);
+}
+
+QCoro::Task<int> UploadPreparation::sweepLeftovers(QSet<QString> keep)
+{
+    // Only our folders: the current one (when known), the cache folder it would be, and the
+    // fallback folders in the system's temporary folder.
+    QStringList folders;
+    if (!s_tempDir.isEmpty())
+        folders.append(s_tempDir);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!cache.isEmpty())
+        folders.append(QDir(cache).filePath(u"uploads"_s));
+    const QString current =
+        s_tempDir.isEmpty() ? QString() : QFileInfo(s_tempDir).canonicalFilePath();
+    QFuture<int> sweeping = QtConcurrent::run([folders, keep, current] {
+        int removed = 0;
+        for (const QString &folder : folders)
+            sweepFolder(folder, keep, removed);
+        const QFileInfoList fallbacks =
+            QDir(QDir::tempPath())
+                .entryInfoList({kFallbackPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QFileInfo &fallback : fallbacks) {
+            if (fallback.isSymLink())
+                continue;
+#ifdef Q_OS_UNIX
+            // The system's temporary folder is shared: another user's folder is not ours.
+            if (fallback.ownerId() != ::getuid())
+                continue;
+#endif
+            const QString path = fallback.canonicalFilePath();
+            if (sweepFolder(path, keep, removed) && path != current)
+                QDir().rmdir(path);
+        }
+        return removed;
+    });
+    co_return co_await sweeping;
 }

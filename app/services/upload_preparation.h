@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QSet>
 #include <QSize>
 #include <QString>
 
@@ -40,4 +41,9 @@ public:
     /// Deletes the item's compressed file and thumbnail when this preparation wrote them. A
     /// user's own file is never deleted, also when it was sent as it is. Failures are ignored.
     static void cleanupTempFiles(const UploadItemModel &item);
+    /// Deletes what runs before this one left behind (a killed process, a crash): the files this
+    /// preparation names ("compressed_", "thumb_", probes) in its folders, except `keep` (the
+    /// files of items still queued), and fallback folders left empty. Runs on a worker; answers
+    /// how many files went.
+    [[nodiscard]] static QCoro::Task<int> sweepLeftovers(QSet<QString> keep);
 };

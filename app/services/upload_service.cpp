@@ -5,7 +5,9 @@
 #include "services/upload_preparation.h"
 
 #include <QCoroTimer>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QUuid>
 
 #include <algorithm>
@@ -67,11 +69,8 @@ UploadService::~UploadService() = default;
 
 std::shared_ptr<UploadItemModel> UploadService::find(const QString &id) const
 {
-    for (const auto &item : m_items) {
-        if (item->id == id)
-            return item;
-    }
-    return nullptr;
+    // By id: the queues of a batch of thousands are walked often.
+    return m_byId.value(id);
 }
 
 bool UploadService::isOnline() const
@@ -88,39 +87,57 @@ void UploadService::notifyUI()
 
 QCoro::Task<> UploadService::startUploads(QString groupId, QStringList paths,
                                           std::optional<QString> folderId,
-                                          std::optional<QString> groupName)
+                                          std::optional<QString> groupName,
+                                          QHash<QString, QString> knownHashes)
 {
     if (paths.isEmpty())
         co_return;
     m_cancel = supabase::CancelToken();
     if (groupName && groupName->isEmpty())
         groupName.reset();
+    QStringList ids;
     for (const QString &path : paths) {
         auto item = std::make_shared<UploadItemModel>(
             QUuid::createUuid().toString(QUuid::WithoutBraces), path, groupId, folderId, u"image"_s,
             std::nullopt, UploadItemModel::Options{.groupName = groupName});
+        if (const QString hash = knownHashes.value(path); !hash.isEmpty())
+            item->fileHash = hash;
         item->waitingForNetwork = !isOnline();
         m_items.append(item);
-        m_ready.append(item->id);
+        m_byId.insert(item->id, item);
+        ids.append(item->id);
     }
     // Nothing starts before the queue that names it is on disk: a crash then finds every
-    // photo that may have reached the service still listed.
+    // photo that may have reached the service still listed. The items are listed meanwhile, so
+    // that any other write of the queue holds them too, but not ready: a slot freed during the
+    // write must not start them.
     QList<QJsonObject> stored;
     for (const auto &item : m_items) {
         if (item->status.isStored())
             stored.append(item->toJson());
     }
     notifyUI();
-    std::exception_ptr failure;
     try {
         auto saving = StorageService::saveUploadQueue(stored);
         co_await std::move(saving);
     } catch (...) {
-        failure = std::current_exception();
+        // All or nothing: a start the caller is told failed leaves no item behind to run, so
+        // starting again cannot send a photo twice.
+        const QSet<QString> dropped(ids.cbegin(), ids.cend());
+        m_items.removeIf([&dropped](const auto &item) { return dropped.contains(item->id); });
+        for (const QString &id : std::as_const(ids))
+            m_byId.remove(id);
+        persistQueue();
+        notifyUI();
+        throw;
     }
+    for (const QString &id : std::as_const(ids)) {
+        // Dismissed while the queue was written: the user no longer wants it.
+        if (find(id))
+            m_ready.append(id);
+    }
+    notifyUI(); // now uploading, also while the network keeps them waiting
     drainQueue();
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 QList<UploadItemModel> UploadService::getAllItems() const
@@ -158,6 +175,24 @@ bool UploadService::isWaitingForNetwork() const
 {
     return std::any_of(m_items.begin(), m_items.end(),
                        [](const auto &item) { return item->waitingForNetwork; });
+}
+
+bool UploadService::isWaitingToRetry() const
+{
+    return std::any_of(m_delayed.cbegin(), m_delayed.cend(),
+                       [this](const QString &id) { return find(id) != nullptr; });
+}
+
+int UploadService::restoredWaitingCount() const
+{
+    int count = 0;
+    for (const QString &id : m_restored) {
+        const auto item = find(id);
+        if (item && item->status == UploadStatus::Pending && !m_ready.contains(id) &&
+            !m_delayed.contains(id) && !m_activeTokens.contains(id))
+            ++count;
+    }
+    return count;
 }
 
 void UploadService::persistQueue()
@@ -330,6 +365,7 @@ void UploadService::clearFailed()
         if (item->status != UploadStatus::UploadFailed)
             return false;
         removed.append(item);
+        m_byId.remove(item->id);
         return true;
     });
     persistQueue();
@@ -368,7 +404,9 @@ void UploadService::dismissAll()
 {
     const auto former = m_items;
     m_items.clear();
+    m_byId.clear();
     m_ready.clear();
+    m_restored.clear();
     [[maybe_unused]] auto saving = StorageService::saveUploadQueue({});
     for (const auto &item : former) {
         // A run still in flight sends its files and removes them when it ends.
@@ -387,6 +425,7 @@ void UploadService::resumeFromStorage()
         if (m_ready.contains(item->id) || m_activeTokens.contains(item->id))
             continue;
         m_delayed.removeAll(item->id);
+        m_restored.remove(item->id);
         item->nextAttemptAt.reset();
         item->status = UploadStatus::Pending;
         item->progress = 0;
@@ -407,6 +446,16 @@ bool UploadService::loadFromStorage()
         qCDebug(lcUpload).noquote() << u"[Upload] Stored queue unreadable: "_s + error.what();
         loaded.clear();
     }
+    // What a run the process did not survive left in the temporary folders goes; the files of
+    // the items that come back stay until their run replaces them.
+    QSet<QString> keep;
+    for (const auto &item : std::as_const(loaded)) {
+        for (const auto &path : {item->compressedPath, item->thumbnailPath}) {
+            if (path)
+                keep.insert(QFileInfo(*path).absoluteFilePath());
+        }
+    }
+    [[maybe_unused]] auto sweeping = UploadPreparation::sweepLeftovers(keep);
     if (loaded.isEmpty())
         return false;
     for (const auto &item : loaded) {
@@ -417,6 +466,8 @@ bool UploadService::loadFromStorage()
         if (item->status.isInFlight())
             item->status = UploadStatus::Pending;
         m_items.append(item);
+        m_byId.insert(item->id, item);
+        m_restored.insert(item->id);
     }
     notifyUI();
     return true;

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QQmlEngine>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -58,12 +59,14 @@ public:
 
     /// Enqueues one new item per path and starts them once the queue holding them is on disk
     /// (a crash before that loses the pick, never half of it). The task completes then; callers
-    /// may drop it. No effect for an empty list. Throws StorageException when the write failed
-    /// (the items stay listed and run anyway). The group's name, when given, goes with the
-    /// items into the stored queue and the history.
+    /// may drop it. No effect for an empty list. All or nothing: when the write failed it throws
+    /// StorageException and no item of this call is left. The group's name, when given, goes
+    /// with the items into the stored queue and the history; `knownHashes` (path → MD5 already
+    /// computed while picking) spares reading those files again.
     QCoro::Task<> startUploads(QString groupId, QStringList paths,
                                std::optional<QString> folderId = std::nullopt,
-                               std::optional<QString> groupName = std::nullopt);
+                               std::optional<QString> groupName = std::nullopt,
+                               QHash<QString, QString> knownHashes = {});
 
     /// A copy of every item, oldest first.
     [[nodiscard]] QList<UploadItemModel> getAllItems() const;
@@ -76,6 +79,10 @@ public:
     [[nodiscard]] bool isUploading() const;
     /// Work is held because the system reports no network.
     [[nodiscard]] bool isWaitingForNetwork() const;
+    /// Items wait for their automatic retry; nothing else may be running.
+    [[nodiscard]] bool isWaitingToRetry() const;
+    /// Items an earlier run left in the stored queue that wait for `resumeFromStorage`.
+    [[nodiscard]] int restoredWaitingCount() const;
     [[nodiscard]] int itemCount() const { return static_cast<int>(m_items.size()); }
     [[nodiscard]] int activeCount() const { return m_active; }
     /// The recent upload history, which this engine writes as its batches end.
@@ -156,8 +163,10 @@ private:
 
     // Shared so that an item dismissed while in flight runs on to its end unlisted.
     QList<std::shared_ptr<UploadItemModel>> m_items;
+    QHash<QString, std::shared_ptr<UploadItemModel>> m_byId; ///< the same items, by id
     QStringList m_ready;
     QStringList m_delayed;
+    QSet<QString> m_restored; ///< loaded from the stored queue, not resumed since
     int m_active = 0;
     QElapsedTimer m_lastStart; ///< invalid until the first start
     std::optional<supabase::CancelToken> m_cancel;

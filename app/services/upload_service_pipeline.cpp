@@ -25,8 +25,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr qint64 kBackoffBaseMs = 500;
-constexpr qint64 kBackoffCapMs = 10000;
 // A cached presign older than this may expire before its PUT; the item asks afresh.
 constexpr qint64 kPresignCacheMaxAgeMs = 5 * 60 * 1000;
 constexpr qint64 kSameContentWaitMs = 500;
@@ -332,11 +330,9 @@ void UploadService::queueRetry(UploadItemModel &item, const std::exception_ptr &
 {
     const int n = item.autoRetryCount;
     item.autoRetryCount += 1;
-    const qint64 window = std::min(kBackoffBaseMs << n, kBackoffCapMs);
-    qint64 delay = QRandomGenerator::global()->bounded(window);
     // The service said how long to stay away; a shorter random wait would only be refused.
-    if (const auto asked = UploadTransfer::retryAfterOf(error))
-        delay = std::max<qint64>(delay, asked->count() * 1000);
+    const qint64 delay = UploadTransfer::backoffDelayMs(
+        n, QRandomGenerator::global()->generateDouble(), UploadTransfer::retryAfterOf(error));
     item.nextAttemptAt = QDateTime::currentDateTime().addMSecs(delay);
     item.status = UploadStatus::Pending;
     item.progress = 0;
@@ -358,9 +354,12 @@ QCoro::Task<bool> UploadService::presignAndCheckDuplicate(Attempt &attempt)
     m_presignCache.remove(cacheKey(item->groupId, *item->fileHash));
     if (answer.isEmpty()) {
         const OrderedParams body{{u"groupId"_s, item->groupId}, {u"hash"_s, *item->fileHash}};
-        auto presigning = UploadTransfer::retryOnRateLimit([body]() {
-            return SupabaseService::instance().invokeFunction(u"photo-presign"_s, body);
-        });
+        auto presigning = UploadTransfer::retryOnRateLimit(
+            [body](std::optional<supabase::CancelToken> cancel) {
+                return SupabaseService::instance().invokeFunction(u"photo-presign"_s, body,
+                                                                  std::move(cancel));
+            },
+            attempt.cancel);
         answer = UploadTransfer::unwrap(co_await std::move(presigning));
     }
     if (answer.value(u"duplicate"_s).toBool()) {
@@ -409,9 +408,12 @@ QCoro::Task<> UploadService::prefetchPresignBatch()
     }
     try {
         const OrderedParams body{{u"groupId"_s, groupId}, {u"items"_s, entries}};
-        auto fetching = UploadTransfer::retryOnRateLimit([body]() {
-            return SupabaseService::instance().invokeFunction(u"photo-presign-batch"_s, body);
-        });
+        auto fetching = UploadTransfer::retryOnRateLimit(
+            [body](std::optional<supabase::CancelToken> cancel) {
+                return SupabaseService::instance().invokeFunction(u"photo-presign-batch"_s, body,
+                                                                  std::move(cancel));
+            },
+            m_cancel);
         const QJsonObject answer = co_await std::move(fetching);
         const QJsonArray results = answer.value(u"data"_s).toObject().value(u"results"_s).toArray();
         for (const QJsonValue &result : results) {

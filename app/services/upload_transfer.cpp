@@ -6,6 +6,7 @@
 #include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -30,7 +31,10 @@ namespace {
 constexpr qint64 kExifHeadBytes = 65536;
 constexpr qint64 kHashBlockBytes = 1 << 20;
 constexpr int kRateLimitMaxWaitSeconds = 60;
-// A Retry-After beyond this is a broken answer, not a plan: the item would look stuck.
+constexpr qint64 kBackoffBaseMs = 500;
+constexpr qint64 kBackoffCapMs = 10000;
+constexpr qint64 kCancelPollMs = 50;
+// A Retry-After beyond this is a broken answer, not a plan; the waits cap it much lower anyway.
 constexpr qint64 kRetryAfterCeilingSeconds = 3600;
 
 struct HashOutcome
@@ -39,7 +43,7 @@ struct HashOutcome
     QString error;
 };
 
-HashOutcome md5OfFile(const QString &path)
+HashOutcome hashOfFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -90,9 +94,17 @@ bool is(const std::exception_ptr &error)
 
 } // namespace
 
+std::optional<QString> UploadTransfer::md5OfFile(const QString &path)
+{
+    HashOutcome outcome = hashOfFile(path);
+    if (!outcome.error.isEmpty())
+        return std::nullopt;
+    return outcome.hash;
+}
+
 QCoro::Task<QString> UploadTransfer::computeMd5(QString path)
 {
-    auto future = QtConcurrent::run([path] { return md5OfFile(path); });
+    auto future = QtConcurrent::run([path] { return hashOfFile(path); });
     const HashOutcome outcome = co_await future;
     if (!outcome.error.isEmpty())
         throw std::runtime_error(outcome.error.toStdString());
@@ -229,8 +241,9 @@ QCoro::Task<> UploadTransfer::uploadToB2(supabase::HttpClient &http, QString url
     qCDebug(lcB2Upload).noquote() << u"✅ B2 upload complete | file: "_s + name;
 }
 
-QCoro::Task<QJsonObject>
-UploadTransfer::retryOnRateLimit(std::function<QCoro::Task<QJsonObject>()> action)
+QCoro::Task<QJsonObject> UploadTransfer::retryOnRateLimit(
+    std::function<QCoro::Task<QJsonObject>(std::optional<supabase::CancelToken>)> action,
+    std::optional<supabase::CancelToken> cancel)
 {
     static const QStringList markers{u"429"_s,
                                      u"401"_s,
@@ -243,7 +256,7 @@ UploadTransfer::retryOnRateLimit(std::function<QCoro::Task<QJsonObject>()> actio
     for (int attempt = 0;; ++attempt) {
         std::exception_ptr failure;
         try {
-            auto running = action();
+            auto running = action(cancel);
             co_return co_await std::move(running);
         } catch (...) {
             failure = std::current_exception();
@@ -252,19 +265,55 @@ UploadTransfer::retryOnRateLimit(std::function<QCoro::Task<QJsonObject>()> actio
         const bool retryable = std::any_of(markers.begin(), markers.end(), [&](const QString &m) {
             return text.contains(m, Qt::CaseSensitive);
         });
-        if (!retryable || attempt >= kRateLimitRetries)
+        if (!retryable || attempt >= kRateLimitRetries || isCancellation(failure))
             std::rethrow_exception(failure);
-        qint64 seconds = std::min<qint64>(2LL << attempt, kRateLimitMaxWaitSeconds);
-        if (const auto asked = retryAfterOf(failure))
-            seconds = std::max<qint64>(seconds, asked->count());
+        const std::chrono::seconds wait = rateLimitWait(attempt, retryAfterOf(failure));
         qCDebug(lcUploadTransfer).noquote()
             << u"[Upload] Transient error (%1), retrying in %2s (attempt %3/%4)"_s.arg(text)
-                   .arg(seconds)
+                   .arg(wait.count())
                    .arg(attempt + 1)
                    .arg(kRateLimitRetries);
+        auto waiting = cancellableWait(wait, cancel);
+        co_await std::move(waiting);
+    }
+}
+
+std::chrono::seconds UploadTransfer::rateLimitWait(int attempt,
+                                                   std::optional<std::chrono::seconds> retryAfter)
+{
+    qint64 seconds = 2LL << std::clamp(attempt, 0, 16);
+    if (retryAfter)
+        seconds = std::max<qint64>(seconds, retryAfter->count());
+    return std::chrono::seconds(std::min<qint64>(seconds, kRateLimitMaxWaitSeconds));
+}
+
+qint64 UploadTransfer::backoffDelayMs(int n, double draw,
+                                      std::optional<std::chrono::seconds> retryAfter)
+{
+    const qint64 window = std::min(kBackoffBaseMs << std::clamp(n, 0, 16), kBackoffCapMs);
+    qint64 delay = std::min(window - 1, static_cast<qint64>(std::clamp(draw, 0.0, 1.0) * window));
+    if (retryAfter)
+        delay = std::max<qint64>(delay, retryAfter->count() * 1000);
+    return std::min(delay, kBackoffCapMs);
+}
+
+QCoro::Task<> UploadTransfer::cancellableWait(std::chrono::milliseconds duration,
+                                              std::optional<supabase::CancelToken> cancel)
+{
+    // The token tells no one when it fires: the wait looks at it often enough that a cancel
+    // frees the item's slot at once to the user's eye.
+    QElapsedTimer clock;
+    clock.start();
+    while (true) {
+        if (cancel && cancel->isCancelled())
+            throw supabase::CancelledException("WAIT", QUrl());
+        const qint64 left = duration.count() - clock.elapsed();
+        if (left <= 0)
+            co_return;
         QTimer timer;
         timer.setSingleShot(true);
-        timer.start(std::chrono::seconds(seconds));
+        timer.start(
+            std::chrono::milliseconds(cancel ? std::min<qint64>(left, kCancelPollMs) : left));
         co_await timer;
     }
 }

@@ -34,6 +34,8 @@ public:
     /// MD5 of the file's bytes as 32 lower-case hex digits, read in large blocks on a worker.
     /// Throws std::runtime_error when the file cannot be read.
     [[nodiscard]] static QCoro::Task<QString> computeMd5(QString path);
+    /// The same, blocking (for code already on a worker); none when the file cannot be read.
+    [[nodiscard]] static std::optional<QString> md5OfFile(const QString &path);
 
     /// The capture time from the EXIF of the file's first 64 KiB as ISO-8601 UTC with
     /// milliseconds ("2024-03-09T14:05:30.000Z"), read on a worker; none on any failure.
@@ -58,10 +60,24 @@ public:
                                                   std::function<void(double)> onProgress = {});
 
     /// Runs `action`, and again after a wait while its failures read as rate limits or time-outs
-    /// (at most kRateLimitRetries more times). The wait is 2 × 2^n seconds (at most 60), or the
-    /// answer's Retry-After when that is longer. A failure of another kind passes on at once.
-    [[nodiscard]] static QCoro::Task<QJsonObject>
-    retryOnRateLimit(std::function<QCoro::Task<QJsonObject>()> action);
+    /// (at most kRateLimitRetries more times); see `rateLimitWait`. A failure of another kind
+    /// passes on at once. A cancelled `cancel` ends a wait at once with CancelledException;
+    /// `action` gets the token for its own request.
+    [[nodiscard]] static QCoro::Task<QJsonObject> retryOnRateLimit(
+        std::function<QCoro::Task<QJsonObject>(std::optional<supabase::CancelToken>)> action,
+        std::optional<supabase::CancelToken> cancel = {});
+    /// The wait before retry `attempt` (0 first): 2 × 2^n seconds, or the answer's Retry-After
+    /// when that is longer, never more than 60 s.
+    [[nodiscard]] static std::chrono::seconds
+    rateLimitWait(int attempt, std::optional<std::chrono::seconds> retryAfter);
+    /// The delay of an item's automatic retry `n` (0 first) from a uniform draw in [0, 1):
+    /// a share of the window 500 ms × 2^n, or the answer's Retry-After when that is longer,
+    /// never more than 10 s: a longer wait would hold the photo back for no gain the user sees.
+    [[nodiscard]] static qint64 backoffDelayMs(int n, double draw,
+                                               std::optional<std::chrono::seconds> retryAfter);
+    /// Waits `duration`, or less when `cancel` fires (then throws CancelledException).
+    [[nodiscard]] static QCoro::Task<> cancellableWait(std::chrono::milliseconds duration,
+                                                       std::optional<supabase::CancelToken> cancel);
 
     /// Whether a failure may go away by itself: transfer answers 408, 429 and 5xx, transfers
     /// without an answer, and other errors whose text names a time-out or the connection.

@@ -4,6 +4,8 @@
 
 #include <channels/messenger.h>
 
+#include <QFile>
+#include <QList>
 #include <QLoggingCategory>
 #include <QThreadPool>
 #include <QVariantMap>
@@ -46,12 +48,39 @@ enum class Method
     Compress,
 };
 
+// A HEIC or HEIF file by its name or by its content (an ISO media file of a HEIF brand): the
+// one unsupported format with a known way out, which the message names.
+bool isHeic(const std::string &path)
+{
+    const QString name = QString::fromStdString(path).toLower();
+    if (name.endsWith(u".heic"_s) || name.endsWith(u".heif"_s))
+        return true;
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(32);
+    if (head.size() < 12 || head.mid(4, 4) != "ftyp")
+        return false;
+    static const QList<QByteArray> brands{"heic", "heix", "hevc", "hevx", "heim",
+                                          "heis", "hevm", "hevs", "mif1", "msf1"};
+    for (qsizetype at = 8; at + 4 <= head.size(); at += 4) {
+        if (at != 12 && brands.contains(head.mid(at, 4))) // 12: the minor version
+            return true;
+    }
+    return false;
+}
+
 void replyWithError(const channels::MethodResult &result, Method method,
-                    const imaging::CodecError &error)
+                    const imaging::CodecError &error, const std::string &inputPath)
 {
     const QString text = QString::fromUtf8(error.what());
     switch (error.kind()) {
     case imaging::ErrorKind::UnsupportedFormat:
+        if (!isHeic(inputPath)) {
+            result.error(kUnsupportedFormat, u"This image can't be read."_s,
+                         QVariantMap{{u"format"_s, u"UNKNOWN"_s}});
+            return;
+        }
         result.error(kUnsupportedFormat,
                      method == Method::CompressToTarget
                          ? u"HEIC decoding not available on this Windows install. Install 'HEIF "
@@ -70,16 +99,16 @@ void replyWithError(const channels::MethodResult &result, Method method,
 }
 
 // Runs `work` on a worker and turns whatever it throws into the method's error reply.
-void runOnWorker(channels::MethodResult result, Method method,
+void runOnWorker(channels::MethodResult result, Method method, std::string inputPath,
                  std::function<QVariant(imaging::ImageCodec &)> work)
 {
-    ImageCompressorChannel::pool().start([result, method, work = std::move(work)] {
+    ImageCompressorChannel::pool().start([result, method, inputPath, work = std::move(work)] {
         try {
             const std::unique_ptr<imaging::ImageCodec> codec = imaging::createPlatformCodec();
             result.success(work(*codec));
         } catch (const imaging::CodecError &error) {
             qCDebug(lcCompressor).noquote() << u"[ImageCompressor] failed: "_s << error.what();
-            replyWithError(result, method, error);
+            replyWithError(result, method, error, inputPath);
         } catch (const std::exception &error) {
             // Out of memory for a huge image, mostly: still one reply, still a failure.
             result.error(kCompressFailed, QString::fromUtf8(error.what()));
@@ -102,17 +131,18 @@ void compressToTarget(const QVariantMap &args, const channels::MethodResult &res
         result.error(kInvalidArgs, u"inputPath, outputPath, baselineQuality required"_s);
         return;
     }
-    runOnWorker(result, Method::CompressToTarget, [options](imaging::ImageCodec &codec) {
-        const imaging::CompressToTargetResult done = imaging::compressToTarget(codec, options);
-        return QVariant(QVariantMap{
-            {u"outputPath"_s, QString::fromStdString(done.outputPath)},
-            {u"width"_s, qint32(done.width)},
-            {u"height"_s, qint32(done.height)},
-            {u"bytes"_s, qint64(done.bytes)},
-            {u"quality"_s, qint32(done.quality)},
-            {u"usedRetry"_s, done.usedRetry},
+    runOnWorker(
+        result, Method::CompressToTarget, options.inputPath, [options](imaging::ImageCodec &codec) {
+            const imaging::CompressToTargetResult done = imaging::compressToTarget(codec, options);
+            return QVariant(QVariantMap{
+                {u"outputPath"_s, QString::fromStdString(done.outputPath)},
+                {u"width"_s, qint32(done.width)},
+                {u"height"_s, qint32(done.height)},
+                {u"bytes"_s, qint64(done.bytes)},
+                {u"quality"_s, qint32(done.quality)},
+                {u"usedRetry"_s, done.usedRetry},
+            });
         });
-    });
 }
 
 void compress(const QVariantMap &args, const channels::MethodResult &result)
@@ -127,7 +157,7 @@ void compress(const QVariantMap &args, const channels::MethodResult &result)
     const qint64 longest =
         std::max(integerOption(args, u"targetWidth"_s), integerOption(args, u"targetHeight"_s));
     const auto longSide = std::uint32_t(std::clamp<qint64>(longest, 0, INT32_MAX));
-    runOnWorker(result, Method::Compress, [=](imaging::ImageCodec &codec) {
+    runOnWorker(result, Method::Compress, input, [=](imaging::ImageCodec &codec) {
         (void)imaging::compress(codec, input, output, quality, longSide);
         return QVariant(true);
     });

@@ -21,6 +21,8 @@ FocusScope {
     DropArea {
         objectName: "bodyDropArea"
         anchors.fill: parent
+        // The buckets are frozen while an upload of them starts.
+        enabled: !body.controller.uploadStarted
         keys: ["text/uri-list"]
         onEntered: drag => body.dragHover = drag.hasUrls
         onExited: body.dragHover = false
@@ -45,6 +47,7 @@ FocusScope {
             width: parent.width
             buckets: body.controller.buckets
             activeBucketId: body.controller.activeBucketId
+            editable: !body.controller.uploadStarted
             onChipActivated: id => body.controller.setActiveBucket(id)
             onRemoveRequested: id => body.controller.removeBucket(id)
             onFolderCreated: name => body.controller.createLocalBucket(name)
@@ -56,12 +59,14 @@ FocusScope {
                 objectName: "selectFolderButton"
                 icon: "folder_open"
                 text: "Select folder"
+                enabled: !body.controller.uploadStarted
                 action: () => body.controller.pickFolderAndAdd()
             }
             UploadButton {
                 objectName: "selectImagesButton"
                 icon: "add_photo_alternate"
                 text: "Select images"
+                enabled: !body.controller.uploadStarted
                 action: () => body.controller.pickImagesAndAdd()
             }
             UploadButton {
@@ -70,6 +75,7 @@ FocusScope {
                 danger: true
                 icon: "delete_sweep"
                 text: "Clear all"
+                enabled: !body.controller.uploadStarted
                 action: () => clearDialog.ask(confirmed => {
                             if (confirmed)
                                 body.controller.clearAllBuckets();
@@ -108,6 +114,7 @@ FocusScope {
             visible: !body.controller.isPicking && body.controller.visibleBucketPaths.length > 0
             paths: body.controller.visibleBucketPaths
             decodeWidth: 300
+            removable: !body.controller.uploadStarted
             onRemoveRequested: path => body.controller.removeImageByPath(path)
             onOpened: index => viewer.show(body.controller.visibleBucketPaths, index)
         }

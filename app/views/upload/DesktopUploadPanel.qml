@@ -85,6 +85,8 @@ FocusScope {
             id: drop
             objectName: "panelDropArea"
             anchors.fill: parent
+            // The buckets are frozen while an upload of them starts.
+            enabled: !controller.isUploading
             keys: ["text/uri-list"]
             onEntered: drag => panel.dragHover = drag.hasUrls
             onExited: panel.dragHover = false

@@ -189,6 +189,13 @@ FocusScope {
             }
         }
 
+        AccessibleText {
+            objectName: "waitingForNetwork"
+            visible: controller.waitingForNetwork
+            text: "Waiting for network"
+            color: AppTheme.textSecondary
+        }
+
         Banner {
             objectName: "uploadFailuresBanner"
             visible: controller.uploadFailedCount >= 1

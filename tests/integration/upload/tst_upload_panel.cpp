@@ -12,11 +12,13 @@
 #include "await_blocking.h"
 #include "shown_toasts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -190,6 +192,106 @@ private Q_SLOTS:
         QCOMPARE(toasts.first().kind, int(AppToast::Success));
         QCOMPARE(toasts.first().title, u"Upload Started"_s);
         QCOMPARE(toasts.first().message, u"3 photos queued for upload"_s);
+    }
+
+    void bucketsAreFrozenWhileTheStartRuns()
+    {
+        // A slow folder creation keeps the start open while the user goes on working.
+        QVERIFY(devserver::fault({{u"path_prefix"_s, u"/rest/v1/rpc/create_folder"_s},
+                                  {u"delay_ms"_s, 1500},
+                                  {u"count"_s, 1}}));
+        DesktopUploadController panel;
+        panel.onInit({{u"groupId"_s, kGoa}});
+        UploadBucketSet &buckets = panel.bucketSet();
+        buckets.createLocalBucket(u"Harbour"_s);
+        buckets.addImagesToBucket({newFile(), newFile()}, buckets.activeBucketId(), false);
+        const int bucketCount = int(buckets.buckets().size());
+        const qsizetype before = UploadService::instance().getAllItems().size();
+
+        // What the screen would do meanwhile: a new folder with a photo, a removal.
+        bool tried = false;
+        bool startingThen = false;
+        int bucketsThen = 0;
+        int photosThen = 0;
+        QTimer::singleShot(500, this, [&] {
+            startingThen = panel.isStarting() && buckets.isFrozen();
+            panel.createLocalBucket(u"Late"_s);
+            buckets.addImagesToBucket({newFile()}, buckets.activeBucketId(), false);
+            panel.removePath(buckets.buckets().last().paths.first());
+            panel.removeBucket(u"local_0"_s);
+            bucketsThen = int(buckets.buckets().size());
+            photosThen = panel.photoCount();
+            tried = true;
+        });
+        QVERIFY(testing::awaitBlocking(panel.startUploadsPerBucket()));
+        QVERIFY(tried);
+        QVERIFY(startingThen);
+        QCOMPARE(bucketsThen, bucketCount);
+        QCOMPARE(photosThen, 2);
+
+        const QList<UploadItemModel> items = UploadService::instance().getAllItems().mid(before);
+        UploadService::instance().cancelAll();
+        QCOMPARE(items.size(), 2);
+        const std::optional<QString> harbour = buckets.buckets().last().folderId;
+        QVERIFY(harbour.has_value());
+        for (const UploadItemModel &item : items)
+            QCOMPARE(item.folderId, harbour);
+        // Thawed once the start ended.
+        QVERIFY(!buckets.isFrozen());
+    }
+
+    void aStartThatCannotBeSavedIsReportedAndRetriedWithoutNewFolders()
+    {
+        DesktopUploadController panel;
+        panel.onInit({{u"groupId"_s, kGoa}});
+        UploadBucketSet &buckets = panel.bucketSet();
+        buckets.createLocalBucket(u"Dunes"_s);
+        buckets.addImagesToBucket({newFile(), newFile()}, buckets.activeBucketId(), false);
+        const qsizetype before = UploadService::instance().getAllItems().size();
+        const auto dunesFolders = [] {
+            return testing::awaitBlocking(SupabaseService::instance().execute(
+                                              SupabaseService::instance()
+                                                  .from(u"group_folders"_s, u"folder_id"_s)
+                                                  .eq(u"group_id"_s, kGoa)
+                                                  .eq(u"name"_s, u"Dunes"_s),
+                                              u"TEST_FOLDER"_s))
+                .size();
+        };
+
+        // The local store cannot be written: a file stands where its folder was.
+        const QString store = m_dir.filePath(u"store"_s);
+        QVERIFY(QDir(store).removeRecursively());
+        {
+            QFile blocker(store);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        QSignalSpy close(&panel, &DesktopUploadController::closeRequested);
+        QVERIFY(!testing::awaitBlocking(panel.startUploadsPerBucket()));
+        // Reported as failed, and so nothing of it runs or waits to.
+        QCOMPARE(UploadService::instance().getAllItems().size(), before);
+        QVERIFY(!panel.isUploading());
+        QCOMPARE(close.size(), 0);
+        const auto toasts = testing::shownToasts();
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.first().message, DesktopUploadController::kStartFailed);
+        QCOMPARE(panel.photoCount(), 2);
+        QCOMPARE(dunesFolders(), 1);
+
+        // The store works again: the second press starts the photos into the folder made the
+        // first time, without making another.
+        QVERIFY(QFile::remove(store));
+        QVERIFY(QDir().mkpath(store));
+        QVERIFY(testing::dismissAllToasts());
+        const std::optional<QString> dunes = buckets.buckets().last().folderId;
+        QVERIFY(testing::awaitBlocking(panel.startUploadsPerBucket()));
+        const QList<UploadItemModel> items = UploadService::instance().getAllItems().mid(before);
+        UploadService::instance().cancelAll();
+        QCOMPARE(items.size(), 2);
+        for (const UploadItemModel &item : items)
+            QCOMPARE(item.folderId, dunes);
+        QCOMPARE(dunesFolders(), 1);
+        QCOMPARE(close.size(), 1);
+        QCOMPARE(testing::shownToasts().first().message, u"2 photos queued for upload"_s);
     }
 
     void closeWaitsForThisGroupsUploads()

@@ -307,6 +307,45 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() >= 3000);
     }
 
+    void longWaitsAreCappedAndACancelEndsThem()
+    {
+        // The service asks for an hour. The presign's rate-limit wait stops at 60 s, and
+        // "Cancel All" ends it at once, freeing the slot.
+        QVERIFY(devserver::fault({{u"path_prefix"_s, u"/functions/v1/photo-presign"_s},
+                                  {u"status"_s, 429},
+                                  {u"headers"_s, QJsonObject{{u"Retry-After"_s, u"3600"_s}}},
+                                  {u"body"_s, QJsonObject{{u"message"_s, u"Too Many Requests"_s}}},
+                                  {u"count"_s, -1}}));
+        auto &engine = makeEngine();
+        wait(engine.startUploads(m_group, photos(1)));
+        const QString waitLine = u"[Upload] Transient error (FunctionException("_s;
+        QTRY_VERIFY_WITH_TIMEOUT(!linesStarting(waitLine).isEmpty(), 20000);
+        const QString first = linesStarting(waitLine).first();
+        QVERIFY2(first.endsWith(u"retrying in 60s (attempt 1/7)"_s), qPrintable(first));
+        QCOMPARE(engine.activeCount(), 1);
+        QElapsedTimer clock;
+        clock.start();
+        engine.cancelAll();
+        QTRY_COMPARE_WITH_TIMEOUT(engine.activeCount(), 0, 3000);
+        QVERIFY(clock.elapsed() < 3000);
+        QCOMPARE(statuses(engine), QStringList{u"cancelled"_s});
+        QVERIFY(devserver::clearFaults());
+
+        // An item's own backoff: a Retry-After of an hour waits 10 s at most.
+        auto fault = putFault(503, 1);
+        fault.insert(u"headers"_s, QJsonObject{{u"Retry-After"_s, u"3600"_s}});
+        QVERIFY(devserver::fault(fault));
+        g_lines.clear();
+        auto &second = makeEngine();
+        wait(second.startUploads(m_group, photos(1)));
+        QTRY_VERIFY_WITH_TIMEOUT(!linesStarting(u"⟳ Queued retry 1/5 in "_s).isEmpty(), 30000);
+        static const QRegularExpression delay(u" in (\\d+)ms "_s);
+        const int waited =
+            delay.match(linesStarting(u"⟳ Queued retry 1/5 in "_s).first()).captured(1).toInt();
+        QVERIFY2(waited <= 10000, qPrintable(QString::number(waited)));
+        second.cancelAll();
+    }
+
     void cancelDuringTheOriginalsPut()
     {
         QVERIFY(devserver::fault({{u"method"_s, u"PUT"_s},

@@ -97,6 +97,61 @@ private Q_SLOTS:
         panel.onClose();
     }
 
+    void aRetryWaitIsNoRestoredQueue()
+    {
+        // A transient refusal with nothing else running: the item waits for its retry, which
+        // is not the state of photos left by an earlier run.
+        QVERIFY(devserver::fault({{u"method"_s, u"PUT"_s},
+                                  {u"path_prefix"_s, u"/s3/"_s},
+                                  {u"status"_s, 503},
+                                  {u"headers"_s, QJsonObject{{u"Retry-After"_s, u"4"_s}}},
+                                  {u"count"_s, 1}}));
+        UploadService engine(nullptr);
+        UploadStatusPanelController panel(engine);
+        panel.onInit();
+        testing::awaitBlocking(engine.startUploads(m_goa, newPhotos(1)));
+        QTRY_VERIFY_WITH_TIMEOUT(engine.isWaitingToRetry() && engine.activeCount() == 0, 20000);
+        QVERIFY(!panel.isRecovery());
+        QCOMPARE(int(panel.summary()), int(UploadStatusPanelController::Summary::Uploading));
+        QCOMPARE(panel.summaryText(), u"0/1 photos"_s);
+        QVERIFY(panel.isUploading());
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isFinished(), 30000);
+        QCOMPARE(panel.completed(), 1);
+        panel.onClose();
+    }
+
+    void offlineIsShownEverywhere()
+    {
+        auto reachability = std::make_unique<upload_test::FakeReachability>();
+        upload_test::FakeReachability *network = reachability.get();
+        network->setOnline(false);
+        UploadService engine(std::move(reachability));
+        UploadStatusPanelController panel(engine);
+        panel.onInit();
+        UploadStatusController pipeline(engine);
+        pipeline.onInit();
+        HomeController home;
+        home.watchUploads(engine);
+
+        testing::awaitBlocking(engine.startUploads(m_goa, newPhotos(2)));
+        QVERIFY(panel.isWaitingForNetwork());
+        QCOMPARE(panel.summaryText(), UploadStatusPanelController::kWaitingForNetwork);
+        QCOMPARE(panel.summaryDetail(), u"0/2 photos"_s);
+        QVERIFY(panel.announcement().startsWith(u"Waiting for network"_s));
+        QVERIFY(pipeline.isWaitingForNetwork());
+        QCOMPARE(home.groupList()->uploadTarget(), m_goa);
+        QVERIFY(home.groupList()->uploadWaitingForNetwork());
+
+        network->setOnline(true);
+        QVERIFY(!panel.isWaitingForNetwork());
+        QVERIFY(!pipeline.isWaitingForNetwork());
+        QVERIFY(!home.groupList()->uploadWaitingForNetwork());
+        QCOMPARE(panel.summaryText(), u"0/2 photos"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isFinished(), 60000);
+        panel.onClose();
+        pipeline.onClose();
+    }
+
     void aFailedUploadStaysUntilDismissed()
     {
         UploadService engine(nullptr);

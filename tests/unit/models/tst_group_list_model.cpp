@@ -142,6 +142,22 @@ private Q_SLOTS:
         model.setUploadTarget(u"diwali"_s);
         QVERIFY(changedRowNumbers().isEmpty());
 
+        // Offline, the same card says that its upload waits for the network, also to a screen
+        // reader; back online it says it is uploading again.
+        QCOMPARE(model.data(model.index(2), GroupListModel::UploadStateTextRole).toString(),
+                 u"Uploading…"_s);
+        model.setUploadTarget(u"diwali"_s, true);
+        QCOMPARE(changedRowNumbers(), QList<int>{2});
+        QCOMPARE(model.data(model.index(2), GroupListModel::UploadStateTextRole).toString(),
+                 u"Waiting for network"_s);
+        QVERIFY(model.data(model.index(2), GroupListModel::AccessibleSummaryRole)
+                    .toString()
+                    .endsWith(u", Upload waiting for network"_s));
+        model.setUploadTarget(u"diwali"_s, false);
+        QCOMPARE(changedRowNumbers(), QList<int>{2});
+        QCOMPARE(model.data(model.index(2), GroupListModel::UploadStateTextRole).toString(),
+                 u"Uploading…"_s);
+
         // A group not listed (another account's, or outside the search) marks no card; the
         // mark comes back when the list changes to include it.
         model.setUploadTarget(u"elsewhere"_s);

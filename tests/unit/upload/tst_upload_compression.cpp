@@ -5,9 +5,11 @@
 #include "main/app_runtime.h"
 #include "models/upload_item_model.h"
 #include "models/upload_quality_model.h"
+#include "services/location_metadata.h"
 #include "services/native_image_compressor.h"
 #include "services/storage_service.h"
 #include "services/upload_preparation.h"
+#include "services/upload_transfer.h"
 
 #include "compressor_fixtures.h"
 
@@ -32,6 +34,73 @@ QByteArray digest(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+void put16(QByteArray &out, quint16 value)
+{
+    out.append(char(value & 0xff)).append(char(value >> 8));
+}
+
+void put32(QByteArray &out, quint32 value)
+{
+    put16(out, quint16(value & 0xffff));
+    put16(out, quint16(value >> 16));
+}
+
+void putEntry(QByteArray &out, quint16 tag, quint16 type, quint32 count, quint32 value)
+{
+    put16(out, tag);
+    put16(out, type);
+    put32(out, count);
+    put32(out, value);
+}
+
+// Latitude values no other part of a fixture holds: their bytes must not be sent.
+const QByteArray kLatitudeBytes("\x3d\x2c\x1b\x0a", 4);
+
+// `jpeg` with an EXIF block (little-endian) right after SOI: orientation 1, a DateTime, and a
+// GPS block with a latitude.
+QByteArray withGps(const QByteArray &jpeg)
+{
+    QByteArray tiff("II*\0", 4);
+    put32(tiff, 8);
+    put16(tiff, 3);
+    putEntry(tiff, 0x0112, 3, 1, 1);   // Orientation
+    putEntry(tiff, 0x0132, 2, 20, 50); // DateTime, after IFD0
+    putEntry(tiff, 0x8825, 4, 1, 70);  // the GPS block, after the date
+    put32(tiff, 0);
+    tiff.append("2024:03:09 14:05:30", 20);
+    put16(tiff, 2);
+    putEntry(tiff, 0x0001, 2, 2, 'N'); // GPSLatitudeRef, inline
+    putEntry(tiff, 0x0002, 5, 3, 100); // GPSLatitude, three rationals after the block
+    put32(tiff, 0);
+    for (quint32 degrees : {0x0a1b2c3du, 0x0b1c2d3eu, 0x0c1d2e3fu}) {
+        put32(tiff, degrees);
+        put32(tiff, 1);
+    }
+    const QByteArray app1 = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xff\xe1", 2);
+    const int length = int(app1.size()) + 2;
+    segment.append(char(length >> 8)).append(char(length & 0xff)).append(app1);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+// Everything from the first scan on: the pixels.
+QByteArray scanOf(const QByteArray &jpeg)
+{
+    return jpeg.mid(jpeg.indexOf(QByteArray("\xff\xda", 2)));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList ourFiles(const QString &folder)
+{
+    return QDir(folder).entryList({u"compressed_*"_s, u"thumb_*"_s, u".lv_probe_*"_s},
+                                  QDir::Files | QDir::Hidden);
 }
 
 } // namespace
@@ -280,6 +349,145 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(lookalike));
         // A second cleanup of the same item finds nothing and fails quietly.
         UploadPreparation::cleanupTempFiles(compressed);
+    }
+
+    void locationNeverLeavesWithTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("tier");
+        const QByteArray small = fixtures::jpeg(fixtures::quadrants(800, 600), TJSAMP_420);
+        const QByteArray xmp =
+            fixtures::withXmp(small, "<x:xmpmeta><rdf:Description exif:GPSLatitude=\"15,30.5N\" "
+                                     "exif:GPSLongitude=\"73,50.1E\"/></x:xmpmeta>");
+        QTest::newRow("EXIF GPS, sent as it is at low") << withGps(small) << int(QualityTier::Low);
+        QTest::newRow("EXIF GPS, original tier") << withGps(small) << int(QualityTier::Original);
+        QTest::newRow("XMP position, sent as it is") << xmp << int(QualityTier::Low);
+    }
+    void locationNeverLeavesWithTheFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, tier);
+        useNative(true);
+        setTier(QualityTier(tier));
+        const QString input = source(u"located.jpg"_s, bytes);
+        const PreparedUpload prepared =
+            testing::awaitBlocking(UploadPreparation::compressImage(input));
+        QVERIFY(prepared.localPath != input);
+        QVERIFY(QFileInfo(prepared.localPath).fileName().startsWith(u"compressed_"_s));
+        const QByteArray sent = readAll(prepared.localPath);
+        QCOMPARE(prepared.size, sent.size());
+        QCOMPARE(QSize(prepared.width, prepared.height), QSize(800, 600));
+        QVERIFY(!sent.contains(kLatitudeBytes));
+        QVERIFY(!sent.contains("GPSLatitude"));
+        QVERIFY(!LocationMetadata::withoutLocation(sent).has_value()); // nothing left to take
+        QCOMPARE(scanOf(sent), scanOf(bytes));                         // pixels untouched
+        if (bytes.contains(kLatitudeBytes)) {
+            // The other tags stay readable.
+            QCOMPARE(UploadTransfer::captureTimeFromExif(sent),
+                     std::optional(u"2024-03-09T14:05:30.000Z"_s));
+        }
+        QCOMPARE(readAll(input), bytes); // the user's file is never changed
+        UploadItemModel item(u"l"_s, input, u"g"_s, std::nullopt, u"image"_s, prepared.localPath);
+        UploadPreparation::cleanupTempFiles(item);
+        QVERIFY(!QFile::exists(prepared.localPath));
+    }
+
+    void unreadableFilesGetTheirOwnMessage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("messageStart");
+        const QByteArray heic("\0\0\0\x18"
+                              "ftypheic\0\0\0\0mif1heic",
+                              24);
+        QTest::newRow("HEIC saved as .jpg")
+            << u"IMG_0002.jpg"_s << heic << u"HEIC"_s
+            << u"HEIC photos can only be opened on iPhone and macOS"_s;
+        QTest::newRow("HEIC saved as .png")
+            << u"IMG_0003.png"_s << heic << u"HEIC"_s
+            << u"HEIC photos can only be opened on iPhone and macOS"_s;
+        QTest::newRow("no decoder, not HEIC") << u"mystery.webp"_s << QByteArray(64, '\x5a')
+                                              << u"UNKNOWN"_s << NativeImageCompressor::kUnreadable;
+    }
+    void unreadableFilesGetTheirOwnMessage()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, format);
+        QFETCH(QString, messageStart);
+        useNative(true);
+        setTier(QualityTier::Low);
+        const QString input = source(name, bytes);
+        const QStringList before = ourFiles(UploadPreparation::resolveUploadTempDir());
+        try {
+            testing::awaitBlocking(UploadPreparation::compressImage(input));
+            QFAIL("an unreadable source was accepted");
+        } catch (const UnsupportedFormatException &error) {
+            QCOMPARE(error.format(), format);
+            QVERIFY2(error.message().startsWith(messageStart), qPrintable(error.message()));
+        }
+        QCOMPARE(ourFiles(UploadPreparation::resolveUploadTempDir()), before);
+    }
+
+    void aFailedNativeCallLeavesNoPartialFile()
+    {
+        // A native compressor that gives up half way through its output.
+        m_messenger.setHandler(
+            u"com.lumivast/image_compressor"_s,
+            [](const channels::MethodCall &call, channels::MethodResult result) {
+                const QString output = call.arguments.toMap().value(u"outputPath"_s).toString();
+                fixtures::write(output, QByteArray("\xff\xd8\xff", 3));
+                result.error(u"COMPRESS_FAILED"_s, u"Failed to write image data"_s);
+            });
+        useNative(true);
+        setTier(QualityTier::Low);
+        // Undecodable in process as well, so the fallback fails too.
+        const QString input = source(u"broken.png"_s, QByteArray("\x89PNG broken", 11));
+        const QStringList before = ourFiles(UploadPreparation::resolveUploadTempDir());
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 testing::awaitBlocking(UploadPreparation::compressImage(input)));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, testing::awaitBlocking(UploadPreparation::generateThumbnail(input)));
+        QCOMPARE(ourFiles(UploadPreparation::resolveUploadTempDir()), before);
+        ImageCompressorChannel::registerOn(m_messenger);
+    }
+
+    void leftoversOfEarlierRunsAreSwept()
+    {
+        const QString folder = UploadPreparation::resolveUploadTempDir();
+        const QString tmp = m_dir.filePath(u"tmp"_s);
+        // What the tests before this one left.
+        testing::awaitBlocking(UploadPreparation::sweepLeftovers({}));
+        QCOMPARE(ourFiles(folder), QStringList());
+        const auto make = [](const QString &path) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QVERIFY(fixtures::write(path, "x"));
+        };
+        const QString queued = QDir(folder).filePath(u"compressed_queued.jpg"_s);
+        for (const QString &name : {u"thumb_a.jpg"_s, u"compressed_b.jpg"_s, u".lv_probe_c"_s})
+            make(QDir(folder).filePath(name));
+        make(queued);
+        const QString notOurs = QDir(folder).filePath(u"holiday.jpg"_s);
+        make(notOurs);
+        // Fallback folders of earlier runs: one left only our files, one holds something else.
+        make(tmp + u"/lv_upload_old/thumb_d.jpg"_s);
+        make(tmp + u"/lv_upload_other/notes.txt"_s);
+        make(tmp + u"/lv_upload_other/compressed_e.jpg"_s);
+        // Not ours by name, though in the system's temporary folder.
+        make(tmp + u"/thumb_f.jpg"_s);
+
+        const int removed = testing::awaitBlocking(
+            UploadPreparation::sweepLeftovers({QFileInfo(queued).absoluteFilePath()}));
+        QCOMPARE(removed, 5);
+        QCOMPARE(ourFiles(folder), QStringList{u"compressed_queued.jpg"_s});
+        QVERIFY(QFile::exists(notOurs));
+        QVERIFY(!QFileInfo::exists(tmp + u"/lv_upload_old"_s));
+        QCOMPARE(QDir(tmp + u"/lv_upload_other"_s).entryList(QDir::Files),
+                 QStringList{u"notes.txt"_s});
+        QVERIFY(QFile::exists(tmp + u"/thumb_f.jpg"_s));
+        QFile::remove(queued);
+        QFile::remove(notOurs);
     }
 
     void tempFolderFallsBackToSystemTemp()

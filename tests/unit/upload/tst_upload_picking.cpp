@@ -7,6 +7,7 @@
 #include "await_blocking.h"
 #include "shown_toasts.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -323,6 +324,77 @@ private Q_SLOTS:
         QVERIFY(controller.selectedPaths().isEmpty());
         QVERIFY(controller.seenSizes().isEmpty());
         QCOMPARE(controller.bucketSet().pathCount(), 0);
+    }
+
+    void equalSizesAreComparedByContent()
+    {
+        // Camera photos of one byte size are common; only equal content is a copy.
+        const auto write = [this](const QString &name, char fill) {
+            const QString file = path(u"same/"_s + name);
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            QFile out(file);
+            if (out.open(QIODevice::WriteOnly))
+                out.write(QByteArray(1000, fill));
+            return file;
+        };
+        const auto md5 = [](char fill) {
+            return QString::fromLatin1(
+                QCryptographicHash::hash(QByteArray(1000, fill), QCryptographicHash::Md5).toHex());
+        };
+        const QString a = write(u"a.jpg"_s, 'a');
+        const QString b = write(u"b.jpg"_s, 'b');
+        const QString copyOfA = write(u"a-copy.jpg"_s, 'a');
+        const QString c = write(u"c.jpg"_s, 'c');
+        PhotoUploadController controller;
+        controller.onInit(
+            {{u"groupId"_s, u"g1"_s}, {u"initialPaths"_s, QStringList{a, b, copyOfA, c}}});
+        QTRY_COMPARE(controller.selectedPaths(), (QStringList{a, b, c}));
+        // The digests read on the way are kept for the upload, which needs them.
+        QCOMPARE(controller.knownHashes().value(a), md5('a'));
+        QCOMPARE(controller.knownHashes().value(b), md5('b'));
+        QCOMPARE(controller.knownHashes().value(c), md5('c'));
+
+        // Removing one of several photos of a size keeps the size for the others.
+        controller.removeImageByPath(b);
+        QVERIFY(!controller.knownHashes().contains(b));
+        QVERIFY(controller.seenSizes().contains(1000));
+        testing::awaitBlocking(controller.addImagePathsBatched({copyOfA, b}));
+        QCOMPARE(controller.selectedPaths(), (QStringList{a, c, b}));
+    }
+
+    void aFrozenSetTakesNoChanges()
+    {
+        UploadBucketSet set;
+        set.seed({folder(u"f1"_s, u"Existing"_s)});
+        const QString one = path(u"frozen/one.jpg"_s);
+        const QString two = path(u"frozen/two.jpg"_s);
+        writeFile(one);
+        writeFile(two);
+        set.createLocalBucket(u"Trip"_s);
+        set.addImagesToBucket({one}, u"local_0"_s, false);
+        const QVariantList before = set.values();
+        QVERIFY(testing::dismissAllToasts());
+
+        set.setFrozen(true);
+        set.registerPath(two, UploadBucket::kAllPhotosId);
+        set.unregisterPath(one);
+        set.addImagesToBucket({two}, UploadBucket::kAllPhotosId);
+        set.createLocalBucket(u"Late"_s);
+        set.removeBucket(u"local_0"_s);
+        set.removeAllPaths();
+        set.clearAllBuckets();
+        drop(set, {two, photoFolder(u"frozen/dropped"_s, 2)});
+        QCOMPARE(set.values(), before);
+        QCOMPARE(set.pathCount(), 1);
+        QVERIFY(testing::shownToasts().isEmpty());
+        // Looking around and recording the service's folder stay possible.
+        QVERIFY(set.setActiveBucket(u"f1"_s));
+        set.setFolderId(u"local_0"_s, u"server-1"_s);
+        QCOMPARE(set.buckets().last().folderId, std::optional(u"server-1"_s));
+
+        set.setFrozen(false);
+        set.addImagesToBucket({two}, UploadBucket::kAllPhotosId, false);
+        QCOMPARE(set.pathCount(), 2);
     }
 };
 

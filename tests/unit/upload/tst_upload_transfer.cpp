@@ -8,11 +8,13 @@
 #include <supabase/exceptions.h>
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -196,6 +198,59 @@ private Q_SLOTS:
                      failure(supabase::HttpException(503, "PUT", url, {}, std::optional(86400s)))),
                  std::optional(3600s));
         QCOMPARE(UploadTransfer::retryAfterOf(failure(AppException(u"x"_s))), std::nullopt);
+    }
+
+    void waitsStayWithinTheirBounds_data()
+    {
+        QTest::addColumn<int>("attempt");
+        QTest::addColumn<double>("draw");
+        QTest::addColumn<int>("retryAfter"); // seconds; -1: the answer had none
+        QTest::addColumn<qint64>("rateLimitSeconds");
+        QTest::addColumn<qint64>("backoffMs");
+        const int none = -1;
+        QTest::newRow("first, no answer") << 0 << 0.5 << none << qint64(2) << qint64(250);
+        QTest::newRow("fifth, no answer") << 4 << 0.999999 << none << qint64(32) << qint64(7999);
+        QTest::newRow("seventh, no answer") << 6 << 0.0 << none << qint64(60) << qint64(0);
+        QTest::newRow("Retry-After 3 s") << 0 << 0.1 << 3 << qint64(3) << qint64(3000);
+        QTest::newRow("Retry-After an hour") << 1 << 0.1 << 3600 << qint64(60) << qint64(10000);
+        QTest::newRow("Retry-After 0") << 2 << 0.25 << 0 << qint64(8) << qint64(500);
+    }
+    void waitsStayWithinTheirBounds()
+    {
+        QFETCH(int, attempt);
+        QFETCH(double, draw);
+        QFETCH(int, retryAfter);
+        QFETCH(qint64, rateLimitSeconds);
+        QFETCH(qint64, backoffMs);
+        const auto asked =
+            retryAfter < 0 ? std::nullopt : std::optional(std::chrono::seconds(retryAfter));
+        QCOMPARE(UploadTransfer::rateLimitWait(attempt, asked).count(), rateLimitSeconds);
+        QCOMPARE(UploadTransfer::backoffDelayMs(attempt, draw, asked), backoffMs);
+    }
+
+    void aCancelEndsARateLimitWait()
+    {
+        using namespace std::chrono_literals;
+        supabase::CancelToken cancel;
+        int runs = 0;
+        std::optional<supabase::CancelToken> seen;
+        auto action = [&](std::optional<supabase::CancelToken> token) -> QCoro::Task<QJsonObject> {
+            ++runs;
+            seen = token;
+            throw supabase::FunctionException(429, QJsonValue(), u"Too Many Requests"_s,
+                                              std::optional(3600s));
+            co_return QJsonObject();
+        };
+        QTimer::singleShot(200, [cancel] { cancel.cancel(); });
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY_THROWS_EXCEPTION(
+            supabase::CancelledException,
+            testing::awaitBlocking(UploadTransfer::retryOnRateLimit(action, cancel)));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(runs, 1);
+        // The request itself is bound to the same token.
+        QVERIFY(seen && seen->isCancelled());
     }
 
     void md5IsOfTheWholeFile()

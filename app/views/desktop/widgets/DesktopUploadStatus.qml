@@ -125,11 +125,11 @@ Item {
                         Icon {
                             id: stateIcon
                             anchors.verticalCenter: parent.verticalCenter
-                            name: controller.summary === UploadStatusPanelController.Uploading ? "cloud_upload" : controller.summary === UploadStatusPanelController.Finished ? "check_circle" : controller.summary === UploadStatusPanelController.FinishedWithFailures ? "error" : controller.summary === UploadStatusPanelController.History ? "history" : "schedule"
+                            name: controller.summary === UploadStatusPanelController.Uploading ? (controller.waitingForNetwork ? "cloud_off" : "cloud_upload") : controller.summary === UploadStatusPanelController.Finished ? "check_circle" : controller.summary === UploadStatusPanelController.FinishedWithFailures ? "error" : controller.summary === UploadStatusPanelController.History ? "history" : "schedule"
                             color: controller.summary === UploadStatusPanelController.FinishedWithFailures ? AppTheme.error : controller.summary === UploadStatusPanelController.Finished ? AppTheme.primary : AppTheme.secondary
 
                             SequentialAnimation on opacity  {
-                                running: controller.summary === UploadStatusPanelController.Uploading
+                                running: controller.summary === UploadStatusPanelController.Uploading && !controller.waitingForNetwork
                                 loops: Animation.Infinite
                                 onRunningChanged: if (!running)
                                     stateIcon.opacity = 1

@@ -22,6 +22,8 @@ Pressable {
     required property string accessibleSummary
     /// The upload engine is working for this group.
     required property bool isUploadTarget
+    /// What the upload state line says while this group is the target.
+    property string uploadStateText: "Uploading…"
     required property string inviteCode
     /// The upload engine is busy (for this or another group): "Upload" waits.
     property bool uploadBusy: false
@@ -290,8 +292,9 @@ Pressable {
                     Accessible.ignored: true
                 }
                 AccessibleText {
+                    objectName: "uploadStateText"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "Uploading…"
+                    text: card.uploadStateText
                     color: AppTheme.primary
                     role: AppText.Caption
                     font.weight: Font.DemiBold

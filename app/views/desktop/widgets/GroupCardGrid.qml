@@ -116,6 +116,7 @@ GridView {
         required property bool isOwner
         required property string accessibleSummary
         required property bool isUploadTarget
+        required property string uploadStateText
         required property string inviteCode
 
         width: grid.cellWidth
@@ -141,6 +142,7 @@ GridView {
             isOwner: cell.isOwner
             accessibleSummary: cell.accessibleSummary
             isUploadTarget: cell.isUploadTarget
+            uploadStateText: cell.uploadStateText
             inviteCode: cell.inviteCode
             uploadBusy: grid.uploadBusy
             onUploadRequested: grid.uploadRequested(cell.groupId)
