@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -187,6 +188,37 @@ private Q_SLOTS:
         const QImage image = MediaImageProvider::decode(jpeg(picture), requested, &error, fit);
         QVERIFY2(!image.isNull(), qPrintable(error));
         QCOMPARE(image.size(), expected);
+    }
+
+    // The app's decoder may take up to 2 GiB (the compressor needs it), so a picture from outside
+    // is judged by its header before it is decoded. One bit a pixel keeps these cheap to make.
+    void picturesBeyondTheBoundsAreRefusedFromTheirHeader_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<bool>("decoded");
+        QTest::newRow("widest side allowed") << QSize(16384, 16) << true;
+        QTest::newRow("one pixel wider") << QSize(16385, 16) << false;
+        QTest::newRow("one pixel taller") << QSize(16, 16385) << false;
+        QTest::newRow("just under 100 megapixels") << QSize(10000, 10000) << true;
+        QTest::newRow("just over 100 megapixels") << QSize(10000, 10001) << false;
+    }
+
+    void picturesBeyondTheBoundsAreRefusedFromTheirHeader()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(bool, decoded);
+        QImageReader::setAllocationLimit(2048);
+        QImage mono(picture, QImage::Format_Mono);
+        mono.fill(0);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(mono.save(&buffer, "PNG"));
+        mono = QImage();
+        QString error;
+        const QImage image = MediaImageProvider::decode(png, QSize(), &error);
+        QCOMPARE(!image.isNull(), decoded);
+        QCOMPARE(error.isEmpty(), decoded);
     }
 
     void badBytesGiveAReason()
