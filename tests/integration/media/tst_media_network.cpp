@@ -6,6 +6,7 @@
 #include "utils/helpers.h"
 
 #include "devserver_client.h"
+#include "local_session.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -257,6 +259,28 @@ private Q_SLOTS:
         QVERIFY(
             !MediaDiskCache::instance().contains(Helpers::getCacheKey(reply->url().toString())));
         QFile::remove(file);
+    }
+
+    // The pictures are those of one user's groups: signing out forgets them, on disk and in
+    // memory.
+    void signingOutForgetsThePictures()
+    {
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        testing::initLocalServices(data.path());
+        QVERIFY(testing::signInWithSentCode(u"+15555550101"_s));
+        MediaNetworkAccessManager manager;
+        std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(signedUrl(kThumb, 0))));
+        QVERIFY(finishedBody(reply.get()).startsWith("\xFF\xD8"));
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ImageCache::instance().insert(u"picture"_s, picture);
+        QVERIFY(MediaDiskCache::instance().count() > 0);
+        QVERIFY(ImageCache::instance().count() > 0);
+
+        testing::awaitBlocking(SupabaseService::instance().signOut());
+        QCOMPARE(MediaDiskCache::instance().count(), 0);
+        QCOMPARE(ImageCache::instance().count(), 0);
     }
 
 private:

@@ -66,6 +66,28 @@ private Q_SLOTS:
         QVERIFY(cache.contains(u"k200"_s));
     }
 
+    // Other people's pictures: the folders holding them are the owner's alone, also when an
+    // older run left one open.
+    void theCacheFolderIsTheOwnersOnly()
+    {
+        QTemporaryDir dir;
+        const QString fresh = dir.filePath(u"cache/media"_s);
+        const QString old = dir.filePath(u"old"_s);
+        QVERIFY(QDir().mkpath(old));
+        QVERIFY(QFile::setPermissions(old, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                               QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                               QFileDevice::ExeGroup));
+        for (const QString &folder : {fresh, old}) {
+            MediaDiskCache cache(folder, 1000);
+            const QFileDevice::Permissions others =
+                QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+            QCOMPARE(QFile::permissions(folder) & others, QFileDevice::Permissions());
+            QVERIFY(QFile::permissions(folder) & QFileDevice::WriteOwner);
+        }
+    }
+
     void diskCacheEvictsTheLeastRecentlyUsedAtItsBound()
     {
         QTemporaryDir dir;
