@@ -268,6 +268,7 @@ private Q_SLOTS:
         QTemporaryDir data;
         QVERIFY(data.isValid());
         testing::initLocalServices(data.path());
+        QVERIFY(devserver::reset()); // no code-sending limit left by an earlier test
         QVERIFY(testing::signInWithSentCode(u"+15555550101"_s));
         MediaNetworkAccessManager manager;
         std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(signedUrl(kThumb, 0))));
