@@ -42,6 +42,7 @@ const char *codeOf(imaging::ErrorKind kind)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv); // image format plug-ins are found through it
+    imaging::prepareDecoding();
     std::vector<std::string_view> positional;
     std::int64_t longSide = -1, quality = -1, targetBytes = 0, retryQuality = 0;
     double bpp = 0.75;

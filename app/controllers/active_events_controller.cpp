@@ -206,5 +206,10 @@ OwnedTask<> ActiveEventsController::softRefresh()
 void ActiveEventsController::openGroup(const QString &groupId)
 {
     Navigator::instance().push(AppPages::kGroupDetail, {{u"groupId"_s, groupId}});
-    RouteReturn::watch(this, [this] { softRefresh().detach(); });
+    // Back from the group, whoever shows the groups reloads quietly (the dashboard, when open)
+    // before this list does: the group may have changed at the service meanwhile.
+    RouteReturn::watch(this, [this] {
+        UserGroups::instance().announceChange();
+        softRefresh().detach();
+    });
 }

@@ -10,6 +10,7 @@
 #include "services/user_groups.h"
 #include "utils/app_exception.h"
 #include "utils/app_toast.h"
+#include "utils/counts.h"
 #include "utils/error_mapper.h"
 
 #include <QLoggingCategory>
@@ -374,7 +375,7 @@ void ClusterController::toggleCollapsed(const QString &section)
 
 QString ClusterController::photoCountText(int count)
 {
-    return QString::number(count) + (count == 1 ? u" photo"_s : u" photos"_s);
+    return Counts::of(count, u"photo"_s);
 }
 
 QVariantMap ClusterController::sectionMeta(const QString &section)

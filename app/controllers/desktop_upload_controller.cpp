@@ -4,6 +4,7 @@
 #include "services/group_photos.h"
 #include "services/upload_service.h"
 #include "utils/app_toast.h"
+#include "utils/counts.h"
 
 #include <QLoggingCategory>
 
@@ -14,15 +15,6 @@
 Q_LOGGING_CATEGORY(lcUploadPanel, "lumivast.upload.panel")
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-QString photosText(int count, const QString &one, const QString &many)
-{
-    return u"%1%2"_s.arg(count).arg(count == 1 ? one : many);
-}
-
-} // namespace
 
 DesktopUploadController::DesktopUploadController(QObject *parent)
     : QObject(parent)
@@ -217,8 +209,7 @@ OwnedTask<bool> DesktopUploadController::startUploadsPerBucket()
     const UploadDraft::StartOutcome outcome = co_await std::move(starting);
     m_isStarting = false;
     if (outcome.startedPhotos > 0) {
-        AppToast::success(photosText(outcome.startedPhotos, u" photo queued for upload"_s,
-                                     u" photos queued for upload"_s),
+        AppToast::success(Counts::of(outcome.startedPhotos, u"photo"_s) + u" queued for upload"_s,
                           u"Upload Started"_s);
     }
     if (outcome.result != UploadDraft::Start::Started) {
@@ -266,15 +257,15 @@ QString DesktopUploadController::destinationLabel(const QList<UploadBucket> &buc
         return u"All photos"_s;
     if (withPhotos == 1 && allPhotosEmpty)
         return onlyName;
-    return u"%1 folders"_s.arg(withPhotos);
+    return Counts::of(withPhotos, u"folder"_s);
 }
 
 QString DesktopUploadController::photoCountText() const
 {
-    return photosText(photoCount(), u" photo"_s, u" photos"_s);
+    return Counts::of(photoCount(), u"photo"_s);
 }
 
 QString DesktopUploadController::uploadButtonText() const
 {
-    return u"Upload "_s + photosText(photoCount(), u" Photo"_s, u" Photos"_s);
+    return u"Upload "_s + Counts::of(photoCount(), u"Photo"_s);
 }

@@ -90,7 +90,7 @@ public:
     OwnedTask<bool> startUploadsPerBucket();
 
     /// "All photos" when no bucket other than the all-photos one holds photos; that bucket's
-    /// name when exactly one does and the all-photos bucket is empty; else the count + " folders".
+    /// name when exactly one does and the all-photos bucket is empty; else the counted folders.
     [[nodiscard]] static QString destinationLabel(const QList<UploadBucket> &buckets);
     /// An item of `groupId` has not ended (neither completed, failed, a duplicate nor
     /// cancelled).

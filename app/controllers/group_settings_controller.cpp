@@ -9,6 +9,7 @@
 #include "services/supabase_service.h"
 #include "services/user_groups.h"
 #include "utils/app_toast.h"
+#include "utils/counts.h"
 #include "utils/error_mapper.h"
 #include "utils/validators.h"
 
@@ -104,19 +105,14 @@ int GroupSettingsController::memberCount() const
     return m_group ? m_group->memberCount() : 0;
 }
 
-QString GroupSettingsController::counted(int count, const QString &noun)
-{
-    return QString::number(count) + u' ' + noun + (count == 1 ? u""_s : u"s"_s);
-}
-
 QString GroupSettingsController::memberBadge() const
 {
-    return counted(memberCount(), u"member"_s);
+    return Counts::of(memberCount(), u"member"_s);
 }
 
 QString GroupSettingsController::photoBadge() const
 {
-    return counted(m_fileCount, u"photo"_s);
+    return Counts::of(m_fileCount, u"photo"_s);
 }
 
 bool GroupSettingsController::hasMoreMembers() const

@@ -100,9 +100,6 @@ public:
     [[nodiscard]] bool uploadingAvatar() const { return m_uploadingAvatar; }
     [[nodiscard]] bool savingName() const { return m_savingName; }
 
-    /// "1 photo", "0 photos", "2 members": the count and the noun, plural unless exactly one.
-    Q_INVOKABLE static QString counted(int count, const QString &noun);
-
 Q_SIGNALS:
     void changed();
     /// A load finished, with or without an error.

@@ -11,6 +11,7 @@
 #include "services/upload_service.h"
 #include "services/user_groups.h"
 #include "utils/app_toast.h"
+#include "utils/counts.h"
 #include "utils/error_mapper.h"
 
 #include <QCoroTimer>
@@ -20,6 +21,7 @@
 #include <QQuickWindow>
 
 #include <chrono>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcHome, "lumivast.home")
 
@@ -160,7 +162,7 @@ int HomeController::totalPhotos() const
 
 QString HomeController::totalPhotosSubtitle() const
 {
-    return u"across "_s + QString::number(m_groups.size()) + u" groups"_s;
+    return u"across "_s + Counts::of(m_groups.size(), u"group"_s);
 }
 
 const std::optional<UserPlanModel> &HomeController::planSummary() const
@@ -309,7 +311,7 @@ void HomeController::checkPendingDeepLink()
         return;
     qCDebug(lcHome).noquote() << u"[Home] pending deep link invite: "_s +
                                      DeepLinkService::redactedCode(*code);
-    autoJoinFromDeepLink(*code).detach();
+    askToJoin(*code);
 }
 
 void HomeController::subscribeToDeepLinks()
@@ -330,7 +332,42 @@ void HomeController::onLiveInvite(const QString &code)
         return;
     qCDebug(lcHome).noquote() << u"[Home] live deep link invite: "_s +
                                      DeepLinkService::redactedCode(code);
+    askToJoin(code);
+}
+
+void HomeController::askToJoin(const QString &code)
+{
+    // A second code during a join is dropped; one while the question is open replaces its code.
+    if (m_isJoiningFromLink || code == m_askedInviteCode)
+        return;
+    m_askedInviteCode = code;
+    Q_EMIT inviteAskedChanged();
+}
+
+QString HomeController::inviteQuestion() const
+{
+    if (m_askedInviteCode.isEmpty())
+        return {};
+    // The service finds a group only by joining it, so the code is all there is to name.
+    return u"An invite link was opened (code ending in %1). Join the group it invites you to?"_s
+        .arg(m_askedInviteCode.right(kShownInviteCharacters));
+}
+
+void HomeController::acceptInvite()
+{
+    const QString code = std::exchange(m_askedInviteCode, QString());
+    if (code.isEmpty())
+        return;
+    Q_EMIT inviteAskedChanged();
     autoJoinFromDeepLink(code).detach();
+}
+
+void HomeController::declineInvite()
+{
+    if (m_askedInviteCode.isEmpty())
+        return;
+    m_askedInviteCode.clear();
+    Q_EMIT inviteAskedChanged();
 }
 
 OwnedTask<> HomeController::autoJoinFromDeepLink(QString code)

@@ -20,7 +20,8 @@
 class UploadService;
 
 /// The home dashboard: the signed-in user's groups and plan summary, the group search, deleting
-/// a group, and the automatic join when the app is opened from an invite link. Created with the
+/// a group, and the join when the app is opened from an invite link (after the user agrees: a
+/// link from outside never acts alone). Created with the
 /// dashboard page and closed with it; while open it follows the groups and plan owners, so
 /// changes made elsewhere (a join, a new group, finished uploads) show without a manual reload.
 class HomeController : public QObject
@@ -33,6 +34,10 @@ class HomeController : public QObject
     Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY changed)
     Q_PROPERTY(bool isSearchActive READ isSearchActive NOTIFY changed)
     Q_PROPERTY(bool isJoiningFromLink READ isJoiningFromLink NOTIFY changed)
+    /// The invite code of an opened link that waits for the user's answer; "" when none does.
+    Q_PROPERTY(QString askedInviteCode READ askedInviteCode NOTIFY inviteAskedChanged)
+    /// The question about it, naming the code by its last characters.
+    Q_PROPERTY(QString inviteQuestion READ inviteQuestion NOTIFY inviteAskedChanged)
     Q_PROPERTY(int totalPhotos READ totalPhotos NOTIFY changed)
     Q_PROPERTY(QString totalPhotosSubtitle READ totalPhotosSubtitle NOTIFY changed)
     Q_PROPERTY(int creditsRemaining READ creditsRemaining NOTIFY changed)
@@ -47,6 +52,8 @@ public:
     static constexpr int kSearchDebounceMs = DebouncedSearch::kDelayMs;
     /// Lets the first screen settle before a join from a link starts.
     static constexpr int kJoinSettleMs = 1000;
+    /// How much of an invite code the question shows.
+    static constexpr int kShownInviteCharacters = 4;
 
     explicit HomeController(QObject *parent = nullptr);
 
@@ -71,6 +78,10 @@ public:
     Q_INVOKABLE void reload();
     /// The search field's text as typed.
     Q_INVOKABLE void onSearchChanged(const QString &text);
+    /// The user said "Join" to the asked invite: the join from the link runs.
+    Q_INVOKABLE void acceptInvite();
+    /// The user said "Not now" (or closed the question): the asked invite is dropped.
+    Q_INVOKABLE void declineInvite();
     /// Deletes a group after the user has confirmed it, with the outcome as a toast.
     Q_INVOKABLE void deleteGroup(const QString &groupId);
     /// The confirmation question for deleting the group named `name`.
@@ -95,9 +106,11 @@ public:
     /// A search is shown while the trimmed query is non-empty.
     [[nodiscard]] bool isSearchActive() const { return m_search.isActive(); }
     [[nodiscard]] bool isJoiningFromLink() const { return m_isJoiningFromLink; }
+    [[nodiscard]] const QString &askedInviteCode() const { return m_askedInviteCode; }
+    [[nodiscard]] QString inviteQuestion() const;
     /// Photos over all groups, also while a search narrows the grid.
     [[nodiscard]] int totalPhotos() const;
-    /// "across N groups" (the plural even for one).
+    /// "across 1 group", "across 3 groups".
     [[nodiscard]] QString totalPhotosSubtitle() const;
     /// 0 while no plan summary is known.
     [[nodiscard]] int creditsRemaining() const;
@@ -109,6 +122,8 @@ Q_SIGNALS:
     void changed();
     /// A full load, a quiet reload or a search has finished (whatever its outcome).
     void groupsSettled();
+    /// An invite from a link now waits for the user's answer, or no longer does.
+    void inviteAskedChanged();
     /// A join from a link has finished (whatever its outcome).
     void joinSettled();
     /// A join from a link failed for a reason other than membership: the join dialog, where
@@ -122,6 +137,7 @@ private:
     void checkPendingDeepLink();
     void subscribeToDeepLinks();
     void onLiveInvite(const QString &code);
+    void askToJoin(const QString &code);
     void showListedGroups();
     void onUploadStatus();
 
@@ -132,6 +148,7 @@ private:
     QString m_error;
     DebouncedSearch m_search;
     bool m_isJoiningFromLink = false;
+    QString m_askedInviteCode;
     QMetaObject::Connection m_linkSubscription;
     QPointer<UploadService> m_uploads;
     QMetaObject::Connection m_uploadSubscription;

@@ -3,6 +3,7 @@
 #include "services/camera_service.h"
 #include "services/supabase_service.h"
 #include "utils/app_toast.h"
+#include "utils/counts.h"
 #include "utils/error_mapper.h"
 #include "utils/helpers.h"
 
@@ -33,11 +34,6 @@ QString kindName(UploadBucketKind kind)
         break;
     }
     return u"local"_s;
-}
-
-QString counted(qsizetype count, const QString &one, const QString &many)
-{
-    return u"%1 %2"_s.arg(count).arg(count == 1 ? one : many);
 }
 
 } // namespace
@@ -144,11 +140,9 @@ void UploadBucketSet::addImagesToBucket(const QStringList &paths, const QString 
     if (!announceSkips)
         return;
     if (alreadyAdded > 0)
-        AppToast::info(counted(alreadyAdded, u"image already added, skipped"_s,
-                               u"images already added, skipped"_s));
+        AppToast::info(Counts::of(alreadyAdded, u"image"_s) + u" already added, skipped"_s);
     else if (notImages > 0)
-        AppToast::info(
-            counted(notImages, u"file skipped (not images)"_s, u"files skipped (not images)"_s));
+        AppToast::info(Counts::of(notImages, u"file"_s) + u" skipped (not images)"_s);
     else if (added == 0)
         AppToast::info(kNothingDropped);
 }

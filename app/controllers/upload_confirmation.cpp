@@ -2,6 +2,7 @@
 
 #include "controllers/upload_quality_controller.h"
 #include "services/storage_service.h"
+#include "utils/counts.h"
 
 #include <QLoggingCategory>
 
@@ -74,7 +75,7 @@ QString UploadConfirmation::costPerPhotoText() const
 
 QString UploadConfirmation::imagesText() const
 {
-    return u"%1 images"_s.arg(m_photoCount);
+    return Counts::of(m_photoCount, u"image"_s);
 }
 
 QString UploadConfirmation::shortfallMessage() const

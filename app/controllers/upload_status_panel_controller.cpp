@@ -6,6 +6,7 @@
 #include "services/upload_service.h"
 #include "services/user_groups.h"
 #include "utils/app_toast.h"
+#include "utils/counts.h"
 #include "utils/upload_status_style.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -153,7 +154,7 @@ QString UploadStatusPanelController::summaryText() const
 {
     switch (summary()) {
     case Summary::Recovery:
-        return QString::number(m_tally.total) + u" photos pending upload"_s;
+        return Counts::of(m_tally.total, u"photo"_s) + u" pending upload"_s;
     case Summary::History:
         return u"Recent Uploads"_s;
     case Summary::None:
@@ -194,7 +195,7 @@ QString UploadStatusPanelController::summaryDetail() const
 
 QString UploadStatusPanelController::photosDone() const
 {
-    return QString::number(m_tally.done()) + u'/' + QString::number(m_tally.total) + u" photos"_s;
+    return QString::number(m_tally.done()) + u'/' + Counts::of(m_tally.total, u"photo"_s);
 }
 
 bool UploadStatusPanelController::showProgressBar() const
@@ -205,8 +206,7 @@ bool UploadStatusPanelController::showProgressBar() const
 QString UploadStatusPanelController::activeLabel() const
 {
     const int count = activeCount();
-    return count > 1 ? u"ACTIVE  ·  "_s + UploadStatusStyle::counted(count, u"parallel slot"_s)
-                     : QString();
+    return count > 1 ? u"ACTIVE  ·  "_s + Counts::of(count, u"parallel slot"_s) : QString();
 }
 
 QString UploadStatusPanelController::waitingText() const
@@ -221,17 +221,17 @@ bool UploadStatusPanelController::showHistory() const
 
 QString UploadStatusPanelController::cancelQuestion() const
 {
-    return UploadStatusStyle::counted(m_tally.remaining(), u"photo"_s) +
+    return Counts::of(m_tally.remaining(), u"photo"_s) +
            u" still uploading. Cancel all remaining uploads?"_s;
 }
 
 QString UploadStatusPanelController::dismissQuestion() const
 {
     if (m_tally.failed == 0)
-        return u"Dismiss "_s + UploadStatusStyle::counted(m_tally.total, u"completed upload"_s) +
+        return u"Dismiss "_s + Counts::of(m_tally.total, u"completed upload"_s) +
                u" from this view?"_s;
-    return u"Dismiss "_s + UploadStatusStyle::counted(m_tally.total, u"upload"_s) + u"? "_s +
-           UploadStatusStyle::counted(m_tally.failed, u"failed item"_s) + u" will be discarded."_s;
+    return u"Dismiss "_s + Counts::of(m_tally.total, u"upload"_s) + u"? "_s +
+           Counts::of(m_tally.failed, u"failed item"_s) + u" will be discarded."_s;
 }
 
 void UploadStatusPanelController::continueUploads()

@@ -6,6 +6,7 @@
 #include "services/client_context_service.h"
 #include "services/deep_link_service.h"
 #include "services/image_cache.h"
+#include "services/media_disk_cache.h"
 #include "services/notification_service.h"
 #include "services/storage_service.h"
 #include "services/supabase_service.h"
@@ -76,6 +77,7 @@ StartupHooks StartupHooks::defaults()
     };
     hooks.setImageCacheLimits = []() -> QCoro::Task<> {
         ImageCache::instance().setLimits(kImageCacheMaxEntries, kImageCacheMaxBytes);
+        (void)MediaDiskCache::instance(); // made here, on the main thread, before any picture
         co_return;
     };
     return hooks;

@@ -51,6 +51,10 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
         return group.name();
     case AvatarUrlRole:
         return variantOrUndefined(group.avatarUrl());
+    case PhotoCountRole:
+        return group.photoCount();
+    case MemberCountRole:
+        return group.memberCount();
     case PhotoCountTextRole:
         return compactCount(group.photoCount());
     case MemberCountTextRole:
@@ -67,6 +71,8 @@ QHash<int, QByteArray> EventListModel::roleNames() const
     return {{GroupIdRole, "groupId"},
             {NameRole, "name"},
             {AvatarUrlRole, "avatarUrl"},
+            {PhotoCountRole, "photoCount"},
+            {MemberCountRole, "memberCount"},
             {PhotoCountTextRole, "photoCountText"},
             {MemberCountTextRole, "memberCountText"},
             {GroupRole, "group"}};

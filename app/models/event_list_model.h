@@ -19,6 +19,8 @@ public:
         GroupIdRole = Qt::UserRole + 1,
         NameRole,
         AvatarUrlRole,
+        PhotoCountRole,
+        MemberCountRole,
         PhotoCountTextRole,
         MemberCountTextRole,
         GroupRole,

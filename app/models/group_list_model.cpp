@@ -1,5 +1,7 @@
 #include "models/group_list_model.h"
 
+#include "utils/counts.h"
+
 #include <QLocale>
 
 #include <utility>
@@ -90,7 +92,7 @@ QString GroupListModel::createdText(const std::optional<QString> &createdAt)
 
 QString GroupListModel::countText(int count, const QString &noun)
 {
-    return QString::number(count) + u' ' + noun + (count == 1 ? QString() : u"s"_s);
+    return Counts::of(count, noun);
 }
 
 QString GroupListModel::uploadStateText(bool waitingForNetwork)

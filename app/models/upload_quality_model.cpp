@@ -1,5 +1,7 @@
 #include "models/upload_quality_model.h"
 
+#include "utils/counts.h"
+
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -99,5 +101,5 @@ CreditCheck CreditCheck::of(qint64 photos, qint64 credits, QualityTier tier)
 
 QString CreditCheck::photosToRemoveText() const
 {
-    return photosToRemove == 1 ? u"1 photo"_s : u"%1 photos"_s.arg(photosToRemove);
+    return Counts::of(photosToRemove, u"photo"_s);
 }

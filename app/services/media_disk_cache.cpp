@@ -1,7 +1,11 @@
 #include "services/media_disk_cache.h"
 
 #include "config/app_settings.h"
+#include "services/image_cache.h"
+#include "services/supabase_service.h"
+#include "utils/private_folder.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -10,8 +14,10 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 
 Q_LOGGING_CATEGORY(lcMediaCache, "lumivast.mediacache")
 
@@ -22,6 +28,21 @@ MediaDiskCache &MediaDiskCache::instance()
     static MediaDiskCache cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
                                     u"/media"_s,
                                 AppSettings::instance().imageDiskCacheBytes());
+    // The pictures are those of one user's groups: they go with the session, whoever ends it.
+    // The gateway lives on the main thread, so the subscription is made there (start-up touches
+    // the cache there before any picture loads).
+    static std::atomic_bool subscribed = false;
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!subscribed.load() && app && QThread::currentThread() == app->thread() &&
+        !subscribed.exchange(true)) {
+        QObject::connect(&SupabaseService::instance(), &SupabaseService::authStateChanged,
+                         &SupabaseService::instance(), [](supabase::Auth::Event event) {
+                             if (event != supabase::Auth::Event::SignedOut)
+                                 return;
+                             cache.clear();
+                             ImageCache::instance().clear();
+                         });
+    }
     return cache;
 }
 
@@ -30,7 +51,7 @@ MediaDiskCache::MediaDiskCache(const QString &directory, qint64 maxBytes)
     , m_maxBytes(qMax<qint64>(0, maxBytes))
 {
     QDir dir(directory);
-    if (!dir.mkpath(u"."_s))
+    if (!PrivateFolder::make(directory))
         qCWarning(lcMediaCache) << "cannot create the picture cache folder";
     // A file's modification time is its last use, so the order survives a restart.
     QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Time);

@@ -182,7 +182,16 @@ QImage MediaImageProvider::decode(const QByteArray &bytes, QSize requested, QStr
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     QSize size = reader.size();
-    if (size.isValid() && (requested.width() > 0 || requested.height() > 0)) {
+    // A few bytes can declare a picture of gigabytes: the header decides before any decoding.
+    if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide ||
+        qint64(size.width()) * size.height() > kMaxPixels) {
+        if (error)
+            *error = size.isValid()
+                         ? u"Picture refused: %1 x %2 pixels"_s.arg(size.width()).arg(size.height())
+                         : u"Picture refused: no size in its header"_s;
+        return {};
+    }
+    if (requested.width() > 0 || requested.height() > 0) {
         const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
         if (turned)
             size.transpose();

@@ -33,9 +33,14 @@ public:
     [[nodiscard]] static QString sourceFor(const QString &url, qreal cornerRadius = 0,
                                            Fit fit = Fit::Cover);
 
+    /// The largest picture decoded, checked from its header: a side, and the whole.
+    static constexpr int kMaxSide = 16384;
+    static constexpr qint64 kMaxPixels = 100'000'000;
+
     /// Decodes upright, shrunk (never enlarged) to cover `requested` or fit inside it, as `fit`
     /// says (a zero side is free); the full size when `requested` is empty. A null image with
-    /// the reason in `error` when it does not decode.
+    /// the reason in `error` when it does not decode, or when its header names no size or one
+    /// beyond `kMaxSide` or `kMaxPixels`.
     [[nodiscard]] static QImage decode(const QByteArray &bytes, QSize requested, QString *error,
                                        Fit fit = Fit::Cover);
     /// The centre of `image` at the aspect of `box` (at `box`'s size when it is that large),

@@ -10,6 +10,7 @@
 #include <QMutex>
 
 #include <cstring>
+#include <memory>
 #include <variant>
 
 Q_DECLARE_LOGGING_CATEGORY(lcMediaCache)
@@ -92,8 +93,7 @@ private:
 
 bool isMediaAddress(const QUrl &url)
 {
-    const QString base = AppSettings::instance().backendUrl();
-    return !base.isEmpty() && url.toString().startsWith(base + u"/media/"_s);
+    return Helpers::isServiceAddress(url) && url.path().startsWith(u"/media/"_s);
 }
 
 } // namespace
@@ -168,6 +168,23 @@ QNetworkReply *MediaNetworkAccessManager::createRequest(Operation op,
     if (op != GetOperation || (scheme != u"http"_s && scheme != u"https"_s))
         return QNetworkAccessManager::createRequest(op, request, outgoingData);
 
+    const QString key = Helpers::getCacheKey(request.url().toString());
+    // Pictures come from the service only: an address elsewhere (in a name shown as markup, say)
+    // is refused here, before any connection, whatever asked for it.
+    if (!Helpers::isServiceAddress(request.url())) {
+        auto *refused = new MediaReply(request, key, this);
+        QMetaObject::invokeMethod(
+            refused,
+            [refused] {
+                refused->complete({QNetworkReply::ContentAccessDenied,
+                                   u"Picture refused: not the service"_s,
+                                   0,
+                                   {}});
+            },
+            Qt::QueuedConnection);
+        return refused;
+    }
+
     QNetworkRequest sent(request);
     if (isMediaAddress(request.url())) {
         const auto headers = Helpers::mediaHeaders();
@@ -178,7 +195,6 @@ QNetworkReply *MediaNetworkAccessManager::createRequest(Operation op,
     sent.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     sent.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
-    const QString key = Helpers::getCacheKey(request.url().toString());
     auto *reply = new MediaReply(request, key, this);
     const auto outcome = Downloads::instance().join(key, reply);
     if (const auto *cached = std::get_if<Downloads::Cached>(&outcome)) {
@@ -195,10 +211,32 @@ void MediaNetworkAccessManager::startDownload(const QString &key, const QNetwork
                                               quint64 generation)
 {
     QNetworkReply *download = QNetworkAccessManager::createRequest(GetOperation, request, nullptr);
-    connect(download, &QNetworkReply::finished, this, [download, key, generation] {
+    // The declared length stops an oversized answer at its headers; the count of what came
+    // stops one that declares none or lies.
+    auto tooLarge = std::make_shared<bool>(false);
+    const auto checkSize = [download, tooLarge](qint64 received, qint64 total) {
+        if (*tooLarge || qMax(received, total) <= kMaxPictureBytes)
+            return;
+        *tooLarge = true;
+        download->abort();
+    };
+    connect(download, &QNetworkReply::metaDataChanged, this, [download, checkSize] {
+        checkSize(0, download->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+    connect(download, &QNetworkReply::downloadProgress, this, checkSize);
+    connect(download, &QNetworkReply::finished, this, [download, key, generation, tooLarge] {
         MediaResult result;
         result.error = download->error();
         result.status = download->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (*tooLarge) {
+            result.error = QNetworkReply::UnknownContentError;
+            result.errorString =
+                u"Picture refused: larger than %1 MB"_s.arg(kMaxPictureBytes >> 20);
+            qCDebug(lcMediaCache) << "picture refused: larger than the limit";
+            Downloads::instance().finish(key, generation, result);
+            download->deleteLater();
+            return;
+        }
         // Qt's own text names the signed address, which the engine would print.
         if (result.error != QNetworkReply::NoError)
             result.errorString =

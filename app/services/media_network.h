@@ -48,6 +48,10 @@ class MediaNetworkAccessManager : public QNetworkAccessManager
     Q_OBJECT
 
 public:
+    /// A larger answer is no picture of ours: it is dropped (with the broken-picture box) before
+    /// it fills memory.
+    static constexpr qint64 kMaxPictureBytes = 30 * 1024 * 1024;
+
     explicit MediaNetworkAccessManager(QObject *parent = nullptr);
 
 protected:

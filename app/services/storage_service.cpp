@@ -1,5 +1,7 @@
 #include "services/storage_service.h"
 
+#include "utils/private_folder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -356,7 +358,7 @@ void StorageService::init(const QString &folder)
     s.path = QDir(folder).absoluteFilePath(kFileName);
     s.open = true;
     s.writable = false;
-    if (!QDir().mkpath(QFileInfo(s.path).absolutePath())) {
+    if (!PrivateFolder::make(QFileInfo(s.path).absolutePath())) {
         s.loadError = QStringLiteral("the folder %1 cannot be created").arg(folder);
         qCWarning(lcStorage).noquote() << "[Storage]" << s.loadError;
     } else {

@@ -2,6 +2,7 @@
 
 #include "config/app_settings.h"
 #include "utils/app_exception.h"
+#include "utils/private_folder.h"
 
 #include <supabase/exceptions.h>
 #include <supabase/session_store.h>
@@ -50,7 +51,7 @@ supabase::ClientOptions SupabaseService::defaultOptions()
     const QString dataDir = qEnvironmentVariableIsSet("LUMIVAST_DATA_HOME")
                                 ? qEnvironmentVariable("LUMIVAST_DATA_HOME")
                                 : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dataDir);
+    (void)PrivateFolder::make(dataDir); // the session store reports a folder it cannot use
     options.sessionStore = supabase::createSessionStore(
         {QStringLiteral("Lumivast"), QStringLiteral("supabase-session"),
          QDir(dataDir).filePath(QStringLiteral("session.bin")),

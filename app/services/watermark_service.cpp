@@ -45,7 +45,11 @@ QCoro::Task<> fetchImage(QString userId, QString url)
 {
     try {
         supabase::HttpRequest request;
-        request.url = QUrl(Helpers::getImageUrl(url));
+        // An address on another host is not fetched: it would carry the app header there.
+        const QString address = Helpers::getImageUrl(url);
+        if (address.isEmpty())
+            throw std::runtime_error("not an address of the service");
+        request.url = QUrl(address);
         const auto headers = Helpers::mediaHeaders();
         for (auto it = headers.cbegin(); it != headers.cend(); ++it)
             request.setHeader(it.key().toLatin1(), it.value().toUtf8());

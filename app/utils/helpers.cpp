@@ -22,12 +22,29 @@ QString Helpers::getImageUrl(const QString &path, const QString &baseUrl,
     if (path.isEmpty())
         return {};
     if (path.startsWith(QLatin1String("http")))
-        return path;
+        return isServiceAddress(QUrl(path, QUrl::StrictMode), baseUrl) ? path : QString();
     const qint64 exp = nowSeconds + kMediaUrlLifetimeSeconds;
     // The path goes in unescaped: the media endpoint verifies the signature over these bytes.
     return baseUrl + QStringLiteral("/media/") + path + QStringLiteral("?exp=") +
            QString::number(exp) + QStringLiteral("&sig=") +
            mediaSignature(path, exp, signingSecret);
+}
+
+bool Helpers::isServiceAddress(const QUrl &url, const QString &baseUrl)
+{
+    const QUrl base(baseUrl);
+    if (!url.isValid() || !base.isValid() || url.host().isEmpty())
+        return false;
+    const auto defaultPort = [](const QUrl &address) {
+        return address.port(address.scheme() == QLatin1String("https") ? 443 : 80);
+    };
+    return url.scheme() == base.scheme() && url.host() == base.host() &&
+           defaultPort(url) == defaultPort(base) && url.userInfo().isEmpty();
+}
+
+bool Helpers::isServiceAddress(const QUrl &url)
+{
+    return isServiceAddress(url, AppSettings::instance().backendUrl());
 }
 
 QString Helpers::mediaSignature(const QString &path, qint64 exp, const QString &signingSecret)

@@ -20,13 +20,19 @@ public:
     /// Seconds a signed media address stays valid.
     static constexpr qint64 kMediaUrlLifetimeSeconds = 86400;
 
-    /// The signed, expiring media address of a stored path; "" for "", an "http…" address as is.
+    /// The signed, expiring media address of a stored path; "" for "". An "http…" address is
+    /// kept only when it points at the service itself ("" otherwise): a stored address naming
+    /// another host would make every viewer fetch from it.
     [[nodiscard]] static QString getImageUrl(const QString &path);
     [[nodiscard]] static QString getImageUrl(const QString &path, const QString &baseUrl,
                                              const QString &signingSecret, qint64 nowSeconds);
     /// The Base64url (unpadded) HMAC-SHA256 of path + ":" + exp.
     [[nodiscard]] static QString mediaSignature(const QString &path, qint64 exp,
                                                 const QString &signingSecret);
+
+    /// Whether `url` has the scheme, host and port of `baseUrl` and no user part.
+    [[nodiscard]] static bool isServiceAddress(const QUrl &url, const QString &baseUrl);
+    [[nodiscard]] static bool isServiceAddress(const QUrl &url);
 
     /// The header every media download carries: "X-LV-App" with the app token.
     [[nodiscard]] static QMap<QString, QString> mediaHeaders();

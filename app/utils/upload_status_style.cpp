@@ -92,11 +92,6 @@ QString UploadStatusStyle::fileName(const QString &path)
     return name.size() > 32 ? name.left(29) + u"..."_s : name;
 }
 
-QString UploadStatusStyle::counted(int n, const QString &noun)
-{
-    return QString::number(n) + u' ' + noun + (n == 1 ? QString() : u"s"_s);
-}
-
 QString UploadStatusStyle::historySubtitle(int uploaded, int skipped, int failed)
 {
     QStringList parts;

@@ -26,8 +26,6 @@ public:
     /// The name after the last separator of the platform's paths, cut to its first 29
     /// characters and "..." when longer than 32.
     [[nodiscard]] static QString fileName(const QString &path);
-    /// n + " " + noun, with an "s" unless n is 1.
-    [[nodiscard]] static QString counted(int n, const QString &noun);
     /// The parts that are above zero, joined by " · ": n + " uploaded", " skipped", " failed".
     [[nodiscard]] static QString historySubtitle(int uploaded, int skipped, int failed);
 };

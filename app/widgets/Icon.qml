@@ -10,6 +10,7 @@ Text {
     property int size: 20
 
     text: icon.codePoint > 0 ? String.fromCodePoint(icon.codePoint) : icon.name
+    textFormat: Text.PlainText
     color: AppTheme.textPrimary
     font.family: AppTheme.iconFamily
     font.pixelSize: icon.size

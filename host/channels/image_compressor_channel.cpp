@@ -175,6 +175,8 @@ QThreadPool &ImageCompressorChannel::pool()
 
 void ImageCompressorChannel::registerOn(channels::Messenger &messenger)
 {
+    // Registered on the main thread before any call can reach a worker.
+    imaging::prepareDecoding();
     messenger.setHandler(
         kName, [](const channels::MethodCall &call, const channels::MethodResult &result) {
             const bool toTarget = call.method == u"compressToTarget";

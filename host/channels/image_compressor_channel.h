@@ -18,6 +18,7 @@ public:
 
     static inline const QString kName = QStringLiteral("com.lumivast/image_compressor");
 
+    /// Serves the channel on `messenger`; on the main thread, once, before the first call.
     static void registerOn(channels::Messenger &messenger);
 
     /// The workers' pool, for shutdown and tests that wait for it.

@@ -77,4 +77,8 @@ public:
 /// imaging service cannot be started.
 [[nodiscard]] std::unique_ptr<ImageCodec> createPlatformCodec();
 
+/// Lets the platform's decoder take every source up to kMaxDimension a side. Call once on the
+/// main thread at start, before any codec exists: what it changes is process-wide.
+void prepareDecoding();
+
 } // namespace imaging

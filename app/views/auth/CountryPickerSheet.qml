@@ -3,8 +3,9 @@ import QtQuick.Controls
 import Lumivast
 
 // The country list as a bottom sheet: opens at 70 % of the window, drags between 40 % and 90 %,
-// filtered by name, dial code or ISO code. The keyboard starts in the search field; Down or Tab
-// moves into the list, where Up and Down choose a row and Enter picks it; Escape closes.
+// filtered by name, dial code or ISO code. The keyboard starts in the search field, where Enter
+// picks the first match; Down or Tab moves into the list, where Up and Down choose a row and
+// Enter picks it; Escape closes.
 ModalDialog {
     id: sheet
 
@@ -85,6 +86,11 @@ ModalDialog {
             Accessible.name: search.placeholderText
             Accessible.searchEdit: true
             Keys.onDownPressed: list.forceActiveFocus()
+            // Enter takes the first match; with none it does nothing.
+            onAccepted: {
+                if (countries.count > 0)
+                    sheet.picked(countries.get(0))
+            }
             color: AppTheme.textPrimary
             placeholderTextColor: AppTheme.textMuted
             font.pixelSize: AppTheme.fontBody

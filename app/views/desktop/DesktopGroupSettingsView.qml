@@ -302,13 +302,13 @@ FocusScope {
                                 visible: settings.showAds
                                 title: "Pending"
                                 line: "Awaiting settlement"
-                                amount: settings.counted(settings.earnedCredits, "photo")
+                                amount: Counts.of(settings.earnedCredits, "photo")
                             }
                             EarningRow {
                                 visible: settings.showAds
                                 title: "Settled"
                                 line: "Credited to account"
-                                amount: settings.counted(settings.settledCredits, "photo")
+                                amount: Counts.of(settings.settledCredits, "photo")
                             }
                         }
                     }

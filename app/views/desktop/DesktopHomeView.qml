@@ -4,7 +4,8 @@ import Lumivast
 
 // The home screen, shown inside the shell. It keeps a page stack of its own with the dashboard at
 // the bottom. F5 reloads the groups; Ctrl+F goes to the search field. It opens the create-group
-// and join-group dialogs, the latter also after a failed join from a link.
+// and join-group dialogs, the latter also after a failed join from a link, and asks before an
+// opened invite link joins anything.
 FocusScope {
     id: view
 
@@ -25,9 +26,24 @@ FocusScope {
             });
     }
 
+    function askAboutInvite() {
+        if (controller.askedInviteCode !== "" && !inviteDialog.visible)
+            inviteDialog.open();
+    }
+
     HomeController {
         id: controller
         onJoinDialogRequested: (code, prefilledError) => view.showJoinGroupDialog(code, prefilledError)
+        // Later, not at once: a code pending at start is asked before the page is in its window.
+        onInviteAskedChanged: Qt.callLater(view.askAboutInvite)
+    }
+
+    InviteJoinDialog {
+        id: inviteDialog
+        objectName: "inviteJoinDialog"
+        question: controller.inviteQuestion
+        onJoin: controller.acceptInvite()
+        onNotNow: controller.declineInvite()
     }
 
     Component {

@@ -88,7 +88,7 @@ FocusScope {
                             radius: AppRadius.md
                             color: Qt.rgba(0, 1, 0.53, 0.12)
 
-                            Text {
+                            AppText {
                                 anchors.centerIn: parent
                                 text: controller.initial
                                 color: AppTheme.primary
@@ -126,7 +126,7 @@ FocusScope {
                                     font.family: AppTheme.fontFamily
                                     font.pixelSize: AppTheme.fontBodySmall
                                 }
-                                Text {
+                                AppText {
                                     visible: controller.phone !== "" && controller.email !== ""
                                     text: "•"
                                     color: AppTheme.textMuted

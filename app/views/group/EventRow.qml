@@ -9,13 +9,16 @@ Pressable {
     required property string groupId
     required property string name
     required property var avatarUrl
+    required property int photoCount
+    required property int memberCount
     required property string photoCountText
     required property string memberCountText
 
     signal opened
 
     implicitHeight: 100
-    text: row.name + ", " + row.photoCountText + " photos, " + row.memberCountText + " members"
+    text: row.name + ", " + row.photoCountText + " " + Counts.noun(row.photoCount, "photo") + ", " + row.memberCountText + " "
+          + Counts.noun(row.memberCount, "member")
     handlesMouse: false
     focusRingRadius: AppRadius.lg
     action: () => row.opened()
@@ -68,7 +71,7 @@ Pressable {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: AppSpacing.sm
 
-                Text {
+                AppText {
                     width: parent.width
                     text: row.name
                     color: AppTheme.textPrimary
@@ -88,7 +91,7 @@ Pressable {
                             size: 16
                             color: AppTheme.textSecondary
                         }
-                        Text {
+                        AppText {
                             text: row.photoCountText
                             color: AppTheme.textSecondary
                             font.pixelSize: AppTheme.fontBody
@@ -102,7 +105,7 @@ Pressable {
                             size: 16
                             color: AppTheme.textSecondary
                         }
-                        Text {
+                        AppText {
                             text: row.memberCountText
                             color: AppTheme.textSecondary
                             font.pixelSize: AppTheme.fontBody

@@ -37,6 +37,9 @@ FocusScope {
         anchors.left: parent.left
         anchors.right: parent.right
         title: page.title
+        // Under an open viewer nothing of the list takes the keyboard (Enter on a hidden Back
+        // would leave the page).
+        enabled: !viewerLoader.active
 
         Pressable {
             id: refresh
@@ -47,8 +50,12 @@ FocusScope {
             enabled: !page.controller.isLoading
             focusRingRadius: AppRadius.md
             action: () => page.controller.refresh()
-            ToolTip.visible: refresh.hovered
-            ToolTip.text: "Refresh"
+
+            AppToolTip {
+                visible: refresh.hovered
+                delay: 0
+                text: "Refresh"
+            }
 
             Rectangle {
                 anchors.fill: parent
@@ -69,6 +76,7 @@ FocusScope {
 
     Item {
         id: body
+        enabled: !viewerLoader.active
         anchors.top: appBar.bottom
         anchors.left: parent.left
         anchors.right: parent.right

@@ -110,7 +110,7 @@ Item {
                                 size: 14
                                 color: AppTheme.error
                             }
-                            Text {
+                            AppText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "Favourite"
                                 color: AppTheme.textPrimary
@@ -210,7 +210,7 @@ Item {
                             anchors.rightMargin: AppSpacing.md
                             anchors.verticalCenter: parent.verticalCenter
 
-                            Text {
+                            AppText {
                                 width: parent.width
                                 text: pill.modelData.name
                                 color: AppTheme.textPrimary
@@ -219,7 +219,7 @@ Item {
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                             }
-                            Text {
+                            AppText {
                                 text: pill.countText
                                 color: AppTheme.textSecondary
                                 font.pixelSize: AppTheme.fontBodySmall

@@ -143,6 +143,7 @@ ModalDialog {
                         placeholderText: "Description (optional)"
                         Accessible.name: "Description (optional)"
                         wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
                         text: dialog.controller.description
                         color: AppTheme.textPrimary
                         placeholderTextColor: AppTheme.textMuted

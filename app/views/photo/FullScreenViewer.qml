@@ -2,8 +2,9 @@ import QtQuick
 import Lumivast
 
 // The full-screen viewer over a photo list. Keyboard: ←/→ and Page Up/Down page, Home/End jump,
-// Escape closes, F toggles full screen, Delete asks before deleting, + / − / 0 and Ctrl + wheel
-// zoom. A click on the photo shows or hides the bars; a quick downward swipe closes.
+// Escape closes, Tab goes round its own controls only, F toggles full screen, Delete asks before
+// deleting, + / − / 0 and Ctrl + wheel zoom. A click on the photo shows or hides the bars; a
+// quick downward swipe closes.
 FocusScope {
     id: root
 
@@ -31,6 +32,28 @@ FocusScope {
             window.showFullScreen()
             root.madeFullScreen = true
         }
+    }
+    /// Tab and Shift+Tab go round the viewer's own controls only: it holds the keyboard while
+    /// it is open, whatever lies under it.
+    function moveFocus(forward) {
+        const start = root.Window.activeFocusItem ? root.Window.activeFocusItem : root
+        let item = start
+        for (let step = 0; step < 1000; ++step) {
+            item = item.nextItemInFocusChain(forward)
+            if (!item || item === start)
+                return
+            if (item !== root && root.holds(item)) {
+                item.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                return
+            }
+        }
+    }
+    function holds(item) {
+        for (let at = item; at; at = at.parent) {
+            if (at === root)
+                return true
+        }
+        return false
     }
     function follow(animate) {
         pages.highlightMoveDuration = animate ? 250 : 0
@@ -80,6 +103,10 @@ FocusScope {
             break
         case Qt.Key_Delete:
             root.viewer.requestDelete()
+            break
+        case Qt.Key_Tab:
+        case Qt.Key_Backtab:
+            root.moveFocus(event.key === Qt.Key_Tab && (event.modifiers & Qt.ShiftModifier) === 0)
             break
         case Qt.Key_Plus:
         case Qt.Key_Equal:

@@ -31,7 +31,7 @@ Row {
                 size: 24
                 color: button.tint
             }
-            Text {
+            AppText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: button.text
                 color: button.tint

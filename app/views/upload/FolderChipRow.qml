@@ -38,7 +38,7 @@ Flow {
             checkable: true
             checked: chip.active
             Accessible.role: Accessible.RadioButton
-            Accessible.description: chip.modelData.scanning ? "Scanning" : chip.modelData.photoCount === 1 ? "1 photo" : chip.modelData.photoCount + " photos"
+            Accessible.description: chip.modelData.scanning ? "Scanning" : Counts.of(chip.modelData.photoCount, "photo")
             focusRingRadius: AppRadius.pill
             action: () => row.chipActivated(chip.modelData.id)
             Keys.onDeletePressed: {

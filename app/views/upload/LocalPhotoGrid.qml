@@ -77,8 +77,12 @@ GridView {
             focusRingRadius: 13
             activeFocusOnTab: false
             action: () => grid.removeRequested(tile.modelData)
-            ToolTip.visible: hover.hovered
-            ToolTip.text: "Remove photo"
+
+            AppToolTip {
+                visible: hover.hovered
+                delay: 0
+                text: "Remove photo"
+            }
 
             HoverHandler {
                 id: hover

@@ -199,7 +199,7 @@ FocusScope {
         Banner {
             objectName: "uploadFailuresBanner"
             visible: controller.uploadFailedCount >= 1
-            title: controller.uploadFailedCount + " uploads failed"
+            title: Counts.of(controller.uploadFailedCount, "upload") + " failed"
             message: "Failed during B2 upload. Tap to retry from device."
             tint: AppTheme.error
             UploadStatusAction {

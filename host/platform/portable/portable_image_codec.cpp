@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <mutex>
 
 namespace imaging {
 
@@ -366,16 +365,17 @@ public:
 
 std::unique_ptr<ImageCodec> createPlatformCodec()
 {
-    // Qt refuses images above 256 MB by default; a 16384 × 16384 source at 16 bits per channel
-    // needs 2 GiB. The dimension cap, checked from the header, is what stops larger ones.
-    static std::once_flag raised;
-    std::call_once(raised, [] {
-        constexpr int kLargestSourceMb =
-            int(std::uint64_t(kMaxDimension) * kMaxDimension * 8 >> 20);
-        if (QImageReader::allocationLimit() < kLargestSourceMb)
-            QImageReader::setAllocationLimit(kLargestSourceMb);
-    });
     return std::make_unique<PortableImageCodec>();
+}
+
+void prepareDecoding()
+{
+    // Qt refuses images above 256 MB by default; a 16384 × 16384 source at 16 bits per channel
+    // needs 2 GiB. The dimension cap, checked from the header, is what stops larger ones, and
+    // every other decoder in the process checks its pictures' headers too.
+    constexpr int kLargestSourceMb = int(std::uint64_t(kMaxDimension) * kMaxDimension * 8 >> 20);
+    if (QImageReader::allocationLimit() < kLargestSourceMb)
+        QImageReader::setAllocationLimit(kLargestSourceMb);
 }
 
 } // namespace imaging

@@ -357,4 +357,9 @@ std::unique_ptr<ImageCodec> createPlatformCodec()
     return std::make_unique<WicCodec>();
 }
 
+void prepareDecoding()
+{
+    // WIC has no process-wide limit to raise.
+}
+
 } // namespace imaging

@@ -192,11 +192,47 @@ void FallbackSessionStore::switchToFallback(const QString &reason)
                "); the session is kept in a file readable only by this user";
 }
 
+QCoro::Task<std::optional<QByteArray>> FallbackSessionStore::adoptFallback()
+{
+    std::optional<QByteArray> kept = co_await m_fallback->load();
+    if (!kept)
+        co_return std::nullopt;
+    try {
+        co_await m_primary->save(*kept);
+    } catch (const SessionStoreException &error) {
+        if (error.backendUnavailable())
+            throw;
+        // Kept where it is: the session still works from the file.
+        qCWarning(lcSupabase) << "[Supabase] could not move the session into the credential store:"
+                              << error.toString();
+        co_return kept;
+    }
+    co_await dropFallback();
+    co_return kept;
+}
+
+QCoro::Task<> FallbackSessionStore::dropFallback()
+{
+    if (m_fallbackDropped)
+        co_return;
+    m_fallbackDropped = true;
+    try {
+        co_await m_fallback->clear();
+    } catch (const SessionStoreException &error) {
+        qCWarning(lcSupabase) << "[Supabase] could not delete the session file:"
+                              << error.toString();
+    }
+}
+
 QCoro::Task<std::optional<QByteArray>> FallbackSessionStore::load()
 {
     if (!m_usingFallback) {
         try {
-            co_return co_await m_primary->load();
+            std::optional<QByteArray> stored = co_await m_primary->load();
+            if (!stored)
+                co_return co_await adoptFallback();
+            co_await dropFallback();
+            co_return stored;
         } catch (const SessionStoreException &error) {
             if (!error.backendUnavailable())
                 throw;
@@ -211,6 +247,7 @@ QCoro::Task<> FallbackSessionStore::save(QByteArray data)
     if (!m_usingFallback) {
         try {
             co_await m_primary->save(data);
+            co_await dropFallback();
             co_return;
         } catch (const SessionStoreException &error) {
             if (!error.backendUnavailable())
@@ -226,6 +263,7 @@ QCoro::Task<> FallbackSessionStore::clear()
     if (!m_usingFallback) {
         try {
             co_await m_primary->clear();
+            co_await dropFallback();
             co_return;
         } catch (const SessionStoreException &error) {
             if (!error.backendUnavailable())

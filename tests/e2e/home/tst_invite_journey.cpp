@@ -1,5 +1,5 @@
 // The app is opened from an invite link while nobody is signed in: the code waits through the
-// sign-in, and the user lands in the group once the dashboard has joined it.
+// sign-in, the dashboard asks, and after "Join" the user lands in the group.
 #include "journey_support.h"
 
 #include "services/deep_link_service.h"
@@ -49,6 +49,19 @@ private Q_SLOTS:
         journey::enterPhoneAndCode(view, root, kGita);
         if (QTest::currentTestFailed())
             return;
+
+        // The dashboard asks before it joins anything.
+        QObject *question = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((question = root->findChild<QObject *>(u"inviteJoinDialog"_s)) &&
+                                     question->property("opened").toBool(),
+                                 20000);
+        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{AppPages::kHome});
+        auto *join = question->findChild<QQuickItem *>(u"inviteJoinButton"_s);
+        QVERIFY(join);
+        QTRY_VERIFY(join->isVisible() && join->width() > 0);
+        QTest::mouseClick(
+            &view, Qt::LeftButton, {},
+            join->mapToScene(QPointF(join->width() / 2, join->height() / 2)).toPoint());
 
         // Home first, then the group joined from the link, with the dashboard below it.
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().requestedRoute(), AppPages::kGroupDetail,

@@ -5,6 +5,7 @@
 #include "controllers/folder_photos_controller.h"
 #include "controllers/full_screen_viewer_controller.h"
 #include "controllers/group_detail_controller.h"
+#include "controllers/home_controller.h"
 #include "controllers/section_view_all_controller.h"
 #include "models/row_reader.h"
 #include "routes/app_pages.h"
@@ -207,19 +208,30 @@ private Q_SLOTS:
         QCOMPARE(EventListModel::compactCount(count), text);
     }
 
+    // Back from the group, the list and an open dashboard both reload quietly.
     void openingAGroupAndComingBackRefreshesQuietly()
     {
         QVERIFY(signInFresh(kAsha));
+        HomeController dashboard;
+        QSignalSpy dashboardSettled(&dashboard, &HomeController::groupsSettled);
+        dashboard.onInit();
+        QTRY_COMPARE_WITH_TIMEOUT(dashboardSettled.count(), 1, 15000);
         ActiveEventsController events;
         testing::awaitBlocking(events.fetchAllGroups());
         events.openGroup(kGoa);
         QCOMPARE(Navigator::instance().requestedRoute(), AppPages::kGroupDetail);
         QCOMPARE(Navigator::instance().currentArguments().value(u"groupId"_s).toString(), kGoa);
         QSignalSpy changed(&events, &ActiveEventsController::changed);
+        QTest::qWait(200);
+        QCOMPARE(dashboardSettled.count(), 1);
         Navigator::instance().pop();
         QTRY_VERIFY(changed.count() >= 1);
         QVERIFY(!events.isLoading());
         QCOMPARE(events.groups()->count(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(dashboardSettled.count(), 2, 15000);
+        QVERIFY(!dashboard.isLoading());
+        QCOMPARE(dashboard.groups().size(), 4);
+        dashboard.onClose();
     }
 
     // Group page by access level ----------------------------------------------------------

@@ -1,5 +1,6 @@
-// The dashboard's automatic join from invite links against the local service: a link pending
-// when it opens, links arriving while it is open, and a link while signed out.
+// The dashboard's join from invite links against the local service: a link pending when it
+// opens, links arriving while it is open, and a link while signed out. A link only asks; nothing
+// is joined until the user answers "Join".
 #include "home_support.h"
 
 #include "utils/app_toast.h"
@@ -16,7 +17,7 @@ private Q_SLOTS:
 
     void init() { setUpCase(); }
 
-    void aPendingInviteJoinsOnceWhenTheDashboardOpens()
+    void aPendingInviteAsksOnceAndJoinsOnlyOnJoin()
     {
         signIn(kGita);
         deliver(u"lumivast://join?invite=11112222"_s);
@@ -26,8 +27,21 @@ private Q_SLOTS:
         auto controller = std::make_unique<HomeController>();
         QSignalSpy joined(controller.get(), &HomeController::joinSettled);
         controller->onInit();
-        QVERIFY(controller->isJoiningFromLink());
+        QCOMPARE(controller->askedInviteCode(), u"11112222"_s);
+        QCOMPARE(controller->inviteQuestion(),
+                 u"An invite link was opened (code ending in 2222). Join the group it invites "
+                 u"you to?"_s);
         QVERIFY(!DeepLinkService::instance().pendingInviteCode());
+        // Unanswered, nothing happens.
+        QTest::qWait(HomeController::kJoinSettleMs + 500);
+        QCOMPARE(joined.count(), 0);
+        QVERIFY(!controller->isJoiningFromLink());
+        QVERIFY(testing::shownToasts().isEmpty());
+        QCOMPARE(Navigator::instance().requestedRouteNames(), QStringList{AppPages::kHome});
+
+        controller->acceptInvite();
+        QVERIFY(controller->isJoiningFromLink());
+        QCOMPARE(controller->askedInviteCode(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(joined.count(), 1, 10000);
         QVERIFY(!controller->isJoiningFromLink());
 
@@ -43,12 +57,14 @@ private Q_SLOTS:
         QVERIFY(!goaId.isEmpty());
         QTRY_COMPARE(namesOf(controller->groups()), QStringList{kGoa});
         QCOMPARE(controller->groups().first().groupId(), goaId);
+        QCOMPARE(controller->totalPhotosSubtitle(), u"across 1 group"_s);
 
         // Consumed: a dashboard opened later does not join again.
         QVERIFY(testing::dismissAllToasts());
         auto later = std::make_unique<HomeController>();
         QSignalSpy laterJoined(later.get(), &HomeController::joinSettled);
         later->onInit();
+        QCOMPARE(later->askedInviteCode(), QString());
         QVERIFY(!later->isJoiningFromLink());
         QTest::qWait(HomeController::kJoinSettleMs + 500);
         QCOMPARE(laterJoined.count(), 0);
@@ -94,9 +110,10 @@ private Q_SLOTS:
         QSignalSpy dialog(controller.get(), &HomeController::joinDialogRequested);
 
         deliver(u"https://"_s + AppSettings::instance().webDomain() + u"/join?invite="_s + code);
-        QTRY_VERIFY(controller->isJoiningFromLink());
+        QTRY_COMPARE(controller->askedInviteCode(), code);
         // Taken from the pending slot at once.
         QVERIFY(!DeepLinkService::instance().pendingInviteCode());
+        controller->acceptInvite();
         QTRY_COMPARE_WITH_TIMEOUT(joined.count(), 1, 10000);
         QVERIFY(!controller->isJoiningFromLink());
 
@@ -125,6 +142,8 @@ private Q_SLOTS:
         Navigator::instance().push(AppPages::kProfile);
 
         deliver(u"lumivast://join?invite=13572468"_s);
+        QTRY_COMPARE(controller->askedInviteCode(), u"13572468"_s);
+        controller->acceptInvite();
         QTRY_COMPARE_WITH_TIMEOUT(joined.count(), 1, 10000);
         QCOMPARE(Navigator::instance().requestedRouteNames(),
                  (QStringList{AppPages::kHome, AppPages::kGroupDetail}));
@@ -137,8 +156,12 @@ private Q_SLOTS:
         QSignalSpy joined(controller.get(), &HomeController::joinSettled);
 
         deliver(u"lumivast://join?invite=13572468"_s);
-        QTRY_VERIFY(controller->isJoiningFromLink());
+        QTRY_COMPARE(controller->askedInviteCode(), u"13572468"_s);
+        controller->acceptInvite();
+        QVERIFY(controller->isJoiningFromLink());
         deliver(u"lumivast://join?invite=11112222"_s);
+        QTRY_VERIFY(!DeepLinkService::instance().pendingInviteCode());
+        QCOMPARE(controller->askedInviteCode(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(joined.count(), 1, 10000);
         QTest::qWait(HomeController::kJoinSettleMs + 500);
         QCOMPARE(joined.count(), 1);
@@ -146,6 +169,33 @@ private Q_SLOTS:
         const auto toasts = testing::shownToasts();
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(toasts.first().message, u"Joined \"Family Diwali\" successfully!"_s);
+    }
+
+    // "Not now" drops the code for good; a second link while the question is open replaces the
+    // code it asks about, and "Join" then joins that one.
+    void notNowDropsTheCodeAndALaterLinkReplacesIt()
+    {
+        signIn(kGita);
+        auto controller = openDashboard();
+        QSignalSpy joined(controller.get(), &HomeController::joinSettled);
+
+        deliver(u"lumivast://join?invite=11112222"_s);
+        QTRY_COMPARE(controller->askedInviteCode(), u"11112222"_s);
+        controller->declineInvite();
+        QCOMPARE(controller->askedInviteCode(), QString());
+        QTest::qWait(HomeController::kJoinSettleMs + 500);
+        QCOMPARE(joined.count(), 0);
+        QVERIFY(!DeepLinkService::instance().pendingInviteCode());
+        QVERIFY(testing::shownToasts().isEmpty());
+        QCOMPARE(openDashboard()->askedInviteCode(), QString());
+
+        deliver(u"lumivast://join?invite=11112222"_s);
+        QTRY_COMPARE(controller->askedInviteCode(), u"11112222"_s);
+        deliver(u"lumivast://join?invite=13572468"_s);
+        QTRY_COMPARE(controller->askedInviteCode(), u"13572468"_s);
+        controller->acceptInvite();
+        QTRY_COMPARE_WITH_TIMEOUT(joined.count(), 1, 10000);
+        QTRY_COMPARE(namesOf(controller->groups()), QStringList{kDiwali});
     }
 
     void anInviteWhileSignedOutAsksToSignIn()

@@ -6,13 +6,18 @@
 #include "utils/helpers.h"
 
 #include "devserver_client.h"
+#include "local_session.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -216,6 +221,67 @@ private Q_SLOTS:
         QVERIFY(delivered.wait(15000));
         QCOMPARE(kept->errorString(), QString());
         QCOMPARE(ImageCache::instance().count(), 1);
+    }
+
+    // A picture address on any other host (or port) is refused before a connection is made, so
+    // neither the request nor the app header ever reaches it.
+    void anAddressOffTheServiceIsNeverContacted()
+    {
+        QTcpServer elsewhere;
+        QVERIFY(elsewhere.listen(QHostAddress::LocalHost));
+        const QString port = QString::number(elsewhere.serverPort());
+        MediaNetworkAccessManager manager;
+        for (const QString &url : {u"http://127.0.0.1:"_s + port + u"/media/"_s + kThumb,
+                                   u"http://localhost:"_s + port + u"/x.png"_s}) {
+            std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(url))));
+            QCOMPARE(finishedBody(reply.get()), QByteArray());
+            QCOMPARE(reply->error(), QNetworkReply::ContentAccessDenied);
+        }
+        QVERIFY(!elsewhere.waitForNewConnection(300));
+    }
+
+    // An answer over the bound is dropped as it arrives, never held whole nor kept on disk.
+    void anOversizedAnswerIsRefused()
+    {
+        const QString path = u"test/oversized.jpg"_s;
+        const QString file =
+            qEnvironmentVariable("LUMIVAST_DEVSERVER_STATE_DIR") + u"/objects/"_s + path;
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QFile object(file);
+        QVERIFY(object.open(QIODevice::WriteOnly));
+        QVERIFY(object.resize(MediaNetworkAccessManager::kMaxPictureBytes + 1));
+        object.close();
+
+        MediaNetworkAccessManager manager;
+        std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(signedUrl(path, 0))));
+        QCOMPARE(finishedBody(reply.get()), QByteArray());
+        QCOMPARE(reply->error(), QNetworkReply::UnknownContentError);
+        QVERIFY(
+            !MediaDiskCache::instance().contains(Helpers::getCacheKey(reply->url().toString())));
+        QFile::remove(file);
+    }
+
+    // The pictures are those of one user's groups: signing out forgets them, on disk and in
+    // memory.
+    void signingOutForgetsThePictures()
+    {
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        testing::initLocalServices(data.path());
+        QVERIFY(devserver::reset()); // no code-sending limit left by an earlier test
+        QVERIFY(testing::signInWithSentCode(u"+15555550101"_s));
+        MediaNetworkAccessManager manager;
+        std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(signedUrl(kThumb, 0))));
+        QVERIFY(finishedBody(reply.get()).startsWith("\xFF\xD8"));
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ImageCache::instance().insert(u"picture"_s, picture);
+        QVERIFY(MediaDiskCache::instance().count() > 0);
+        QVERIFY(ImageCache::instance().count() > 0);
+
+        testing::awaitBlocking(SupabaseService::instance().signOut());
+        QCOMPARE(MediaDiskCache::instance().count(), 0);
+        QCOMPARE(ImageCache::instance().count(), 0);
     }
 
 private:

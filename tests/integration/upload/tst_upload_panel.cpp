@@ -172,7 +172,7 @@ private Q_SLOTS:
         buckets.createLocalBucket(u"Sunset"_s);
         const QStringList inFolder{newFile(), newFile()};
         buckets.addImagesToBucket(inFolder, buckets.activeBucketId(), false);
-        QCOMPARE(panel.destinationLabel(), u"1 folders"_s);
+        QCOMPARE(panel.destinationLabel(), u"1 folder"_s);
 
         QSignalSpy close(&panel, &DesktopUploadController::closeRequested);
         const qsizetype before = UploadService::instance().getAllItems().size();

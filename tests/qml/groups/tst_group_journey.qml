@@ -79,8 +79,28 @@ Item {
             compare(folder.controller.viewer.currentIndex, 5)
             tryCompare(findChild(viewer, "viewerCounter"), "text", "6 / 80")
             shoot("viewer")
+
+            // The viewer holds the keyboard: Tab and Shift+Tab go round its own controls and
+            // never reach the list's Back, Refresh or tiles under it.
+            const inViewer = () => {
+                for (let at = viewer.Window.activeFocusItem; at; at = at.parent) {
+                    if (at === viewer)
+                        return true
+                }
+                return false
+            }
+            for (const key of [Qt.Key_Tab, Qt.Key_Backtab]) {
+                for (let i = 0; i < 12; ++i) {
+                    keyClick(key)
+                    verify(inViewer(), (key === Qt.Key_Tab ? "Tab " : "Shift+Tab ") + i + " left the viewer for "
+                           + viewer.Window.activeFocusItem)
+                }
+            }
+            compare(Navigator.currentRoute, Routes.folderPhotos)
+            viewer.forceActiveFocus()
             keyClick(Qt.Key_Escape)
             tryVerify(() => folder.controller.viewer === null)
+            tryVerify(() => grid.activeFocus)
         }
 
         function test_aFailingPictureShowsTheBrokenBoxWhileTheRestLoads() {

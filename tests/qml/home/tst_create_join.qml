@@ -204,6 +204,9 @@ Item {
             const view = openHome(gita, 0);
             HomeTest.useWindowOf(view);
             HomeTest.deliverLink("lumivast://join?invite=99999999");
+            const question = findChild(view, "inviteJoinDialog");
+            tryCompare(question, "opened", true);
+            mouseClick(findChild(question.contentItem, "inviteJoinButton"));
             const dialog = openDialog(view, "joinGroupDialog");
             compare(findChild(dialog, "codeField").text, "99999999");
             const message = findChild(dialog, "joinError");

@@ -308,6 +308,20 @@ Item {
             tryCompare(sidebar.logoutDialog, "opened", true);
             verify(view.controller.isJoiningFromLink === false);
             HomeTest.deliverLink("lumivast://join?invite=13572468");
+            // The link asks first, over what is open; nothing is joined meanwhile.
+            const question = findChild(view, "inviteJoinDialog");
+            tryCompare(question, "opened", true);
+            compare(question.title, "Join a group?");
+            compare(findChild(question.contentItem, "inviteQuestion").text,
+                    "An invite link was opened (code ending in 2468). Join the group it invites you to?");
+            compare(findChild(question.contentItem, "inviteJoinButton").Accessible.name, "Join");
+            compare(findChild(question.contentItem, "inviteNotNowButton").Accessible.name, "Not now");
+            verify(sidebar.logoutDialog.opened);
+            wait(1500);
+            verify(!view.controller.isJoiningFromLink);
+            compare(HomeTest.requestedRoutes(), ["/home"]);
+            mouseClick(findChild(question.contentItem, "inviteJoinButton"));
+            tryCompare(question, "opened", false);
             tryCompare(view.controller, "isJoiningFromLink", true);
             tryCompare(view.controller, "isJoiningFromLink", false, 10000);
             compare(HomeTest.requestedRoutes(), ["/home", "/group-detail"]);
@@ -316,6 +330,30 @@ Item {
             tryCompare(sidebar.logoutDialog, "opened", false);
             // The dashboard reloads quietly when the groups' owner announces the join.
             tryCompare(view.controller.groupList, "count", 1, 10000);
+        }
+
+        function test_notNowAndEscapeDeclineALink() {
+            const view = openHome(gita, 0);
+            HomeTest.useWindowOf(view);
+            const question = findChild(view, "inviteJoinDialog");
+            HomeTest.deliverLink("lumivast://join?invite=13572468");
+            tryCompare(question, "opened", true);
+            // The keyboard starts on the answer that changes nothing.
+            tryVerify(() => findChild(question.contentItem, "inviteNotNowButton").activeFocus);
+            keyClick(Qt.Key_Space);
+            tryCompare(question, "opened", false);
+            compare(view.controller.askedInviteCode, "");
+
+            HomeTest.deliverLink("lumivast://join?invite=11112222");
+            tryCompare(question, "opened", true);
+            keyClick(Qt.Key_Escape);
+            tryCompare(question, "opened", false);
+            compare(view.controller.askedInviteCode, "");
+            wait(1500);
+            verify(!view.controller.isJoiningFromLink);
+            compare(HomeTest.requestedRoutes(), ["/home"]);
+            compare(HomeTest.toasts().length, 0);
+            compare(view.controller.groupList.count, 0);
         }
 
         function test_emptyAccount() {

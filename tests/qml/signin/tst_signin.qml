@@ -157,6 +157,41 @@ Item {
             field.picker.close()
         }
 
+        function test_enterInTheSearchPicksTheFirstMatch_data() {
+            return [
+                { tag: "by name", query: "united states", isoCode: "US", dial: "+1" },
+                { tag: "by part of a name", query: "germ", isoCode: "DE", dial: "+49" },
+                { tag: "no match", query: "zzzz", isoCode: "", dial: "+91" }
+            ]
+        }
+
+        function test_enterInTheSearchPicksTheFirstMatch(data) {
+            const field = findChild(test.view, "phoneField")
+            const picker = field.picker
+            mouseClick(findChild(test.view, "dialCode"))
+            tryCompare(picker, "opened", true)
+            tryVerify(() => picker.searchField.activeFocus)
+            typeText(picker.searchField, data.query)
+            if (data.isoCode !== "") {
+                tryVerify(() => picker.model.count >= 1)
+                compare(picker.model.get(0).isoCode, data.isoCode)
+            } else {
+                tryCompare(picker.model, "count", 0)
+            }
+            keyClick(Qt.Key_Return)
+            if (data.isoCode === "") {
+                wait(100)
+                verify(picker.opened)
+                keyClick(Qt.Key_Escape)
+                tryCompare(picker, "visible", false)
+                compare(field.selected.isoCode, "IN")
+            } else {
+                tryCompare(picker, "visible", false)
+                compare(field.selected.isoCode, data.isoCode)
+            }
+            compare(findChild(test.view, "dialCode").text, data.dial)
+        }
+
         function test_five_digits_need_six() {
             PendingOtpPhone.set("+15555550101")
             const step = createTemporaryObject(otpStepComponent, scene)

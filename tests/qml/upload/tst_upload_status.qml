@@ -285,7 +285,7 @@ Item {
             compare(spoken, ["TOTAL 7", "UPLOADING 0", "DONE 3", "FAILED 1"]);
             const failures = findNamed(view, "uploadFailuresBanner");
             verify(failures.visible);
-            compare(failures.title, "1 uploads failed");
+            compare(failures.title, "1 upload failed");
             verify(!findNamed(view, "faceFailuresBanner").visible);
 
             // Failed first, then the waiting ones oldest first, then the rest.

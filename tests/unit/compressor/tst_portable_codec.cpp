@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
 #include <turbojpeg.h>
 #include <unistd.h>
 
@@ -114,6 +115,20 @@ private:
     QString out(const QString &name) const { return m_dir.filePath(name); }
 
 private Q_SLOTS:
+    // First, before any codec of this process exists. The decoder's limit is process-wide: a
+    // codec made on a worker must not change it (a race, and it lifted the limit for every other
+    // decode of the program); it is raised once, on purpose, at start.
+    void theDecodeLimitChangesOnlyAtStart()
+    {
+        const int before = QImageReader::allocationLimit();
+        std::thread worker([] { (void)createPlatformCodec(); });
+        worker.join();
+        QCOMPARE(QImageReader::allocationLimit(), before);
+        prepareDecoding();
+        QCOMPARE(QImageReader::allocationLimit(), int(kMaxDimension * kMaxDimension * 8 >> 20));
+        QImageReader::setAllocationLimit(before);
+    }
+
     void everySamplingScalesToTheExactSize_data()
     {
         QTest::addColumn<int>("subsamp");

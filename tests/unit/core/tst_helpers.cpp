@@ -40,8 +40,23 @@ private Q_SLOTS:
             << kBase + u"/media/avatars/ü.png?exp=1735776000"
                        u"&sig=B3w7zM1cfwCDrTVpYhnC61Y50x568y7QfPFefTnCebs"_s;
         QTest::newRow("empty path") << QString() << qint64(1700000000) << QString();
-        QTest::newRow("address already") << u"https://cdn.example/x.jpg?a=1"_s << qint64(1700000000)
-                                         << u"https://cdn.example/x.jpg?a=1"_s;
+        // Addresses are kept only on the service itself: a stored address elsewhere is refused.
+        QTest::newRow("address on the service")
+            << kBase + u"/media/x.jpg?exp=1&sig=s"_s << qint64(1700000000)
+            << kBase + u"/media/x.jpg?exp=1&sig=s"_s;
+        QTest::newRow("address on another host")
+            << u"https://cdn.example/x.jpg?a=1"_s << qint64(1700000000) << QString();
+        QTest::newRow("another port")
+            << u"http://127.0.0.1:8080/media/x.jpg"_s << qint64(1700000000) << QString();
+        QTest::newRow("another scheme")
+            << u"https://127.0.0.1:54321/media/x.jpg"_s << qint64(1700000000) << QString();
+        QTest::newRow("host as a prefix")
+            << u"http://127.0.0.1:54321.evil.example/x.jpg"_s << qint64(1700000000) << QString();
+        QTest::newRow("user part before another host")
+            << u"http://127.0.0.1:54321@evil.example/x.jpg"_s << qint64(1700000000) << QString();
+        QTest::newRow("user part on the service")
+            << u"http://user@127.0.0.1:54321/media/x.jpg"_s << qint64(1700000000) << QString();
+        QTest::newRow("not an address") << u"http:x"_s << qint64(1700000000) << QString();
     }
 
     void signedImageUrl()

@@ -106,6 +106,17 @@ private Q_SLOTS:
         m_dir.reset();
     }
 
+    void theStoreFolderIsTheOwnersOnly()
+    {
+        const QString folder = m_dir->filePath(u"data/Lumivast"_s);
+        StorageService::init(folder);
+        QVERIFY(StorageService::loadError().isEmpty());
+        QCOMPARE(QFile::permissions(folder) &
+                     ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                       QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                 QFileDevice::Permissions());
+    }
+
     void emptyStoreReadsEmptyValues()
     {
         QVERIFY(StorageService::isOpen());

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,6 +64,28 @@ private Q_SLOTS:
         QVERIFY(!cache.contains(u"k0"_s));
         QVERIFY(cache.contains(u"k1"_s));
         QVERIFY(cache.contains(u"k200"_s));
+    }
+
+    // Other people's pictures: the folders holding them are the owner's alone, also when an
+    // older run left one open.
+    void theCacheFolderIsTheOwnersOnly()
+    {
+        QTemporaryDir dir;
+        const QString fresh = dir.filePath(u"cache/media"_s);
+        const QString old = dir.filePath(u"old"_s);
+        QVERIFY(QDir().mkpath(old));
+        QVERIFY(QFile::setPermissions(old, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                               QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                               QFileDevice::ExeGroup));
+        for (const QString &folder : {fresh, old}) {
+            MediaDiskCache cache(folder, 1000);
+            const QFileDevice::Permissions others =
+                QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+            QCOMPARE(QFile::permissions(folder) & others, QFileDevice::Permissions());
+            QVERIFY(QFile::permissions(folder) & QFileDevice::WriteOwner);
+        }
     }
 
     void diskCacheEvictsTheLeastRecentlyUsedAtItsBound()
@@ -187,6 +210,37 @@ private Q_SLOTS:
         const QImage image = MediaImageProvider::decode(jpeg(picture), requested, &error, fit);
         QVERIFY2(!image.isNull(), qPrintable(error));
         QCOMPARE(image.size(), expected);
+    }
+
+    // The app's decoder may take up to 2 GiB (the compressor needs it), so a picture from outside
+    // is judged by its header before it is decoded. One bit a pixel keeps these cheap to make.
+    void picturesBeyondTheBoundsAreRefusedFromTheirHeader_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<bool>("decoded");
+        QTest::newRow("widest side allowed") << QSize(16384, 16) << true;
+        QTest::newRow("one pixel wider") << QSize(16385, 16) << false;
+        QTest::newRow("one pixel taller") << QSize(16, 16385) << false;
+        QTest::newRow("just under 100 megapixels") << QSize(10000, 10000) << true;
+        QTest::newRow("just over 100 megapixels") << QSize(10000, 10001) << false;
+    }
+
+    void picturesBeyondTheBoundsAreRefusedFromTheirHeader()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(bool, decoded);
+        QImageReader::setAllocationLimit(2048);
+        QImage mono(picture, QImage::Format_Mono);
+        mono.fill(0);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(mono.save(&buffer, "PNG"));
+        mono = QImage();
+        QString error;
+        const QImage image = MediaImageProvider::decode(png, QSize(), &error);
+        QCOMPARE(!image.isNull(), decoded);
+        QCOMPARE(error.isEmpty(), decoded);
     }
 
     void badBytesGiveAReason()

@@ -75,23 +75,6 @@ private Q_SLOTS:
         QVERIFY(GroupMembers::canRemove(u"owner"_s, anonymous, QString()));
     }
 
-    void countsTakeTheSingularOnlyForOne_data()
-    {
-        QTest::addColumn<int>("count");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("zero") << 0 << u"0 photos"_s;
-        QTest::newRow("one") << 1 << u"1 photo"_s;
-        QTest::newRow("two") << 2 << u"2 photos"_s;
-        QTest::newRow("forty-five") << 45 << u"45 photos"_s;
-    }
-
-    void countsTakeTheSingularOnlyForOne()
-    {
-        QFETCH(int, count);
-        QFETCH(QString, text);
-        QCOMPARE(GroupSettingsController::counted(count, u"photo"_s), text);
-    }
-
     void theRenameCheckIsTheSharedGroupNameCheck_data()
     {
         QTest::addColumn<QString>("name");

@@ -90,6 +90,8 @@ private Q_SLOTS:
     void chunkedStoreRespectsLimit();
     void chunkedStoreDetectsDamage();
     void fallbackSwitchesOnce();
+    void aWorkingKeychainTakesOverTheFallbackFile_data();
+    void aWorkingKeychainTakesOverTheFallbackFile();
     void factoryHonoursTheForceVariable();
 };
 
@@ -286,6 +288,63 @@ void SessionTest::fallbackSwitchesOnce()
     QVERIFY(!QFile::exists(path));
     QCOMPARE(capturedLines.filter(u"no credential store available"_s).size(), 1);
     QVERIFY(capturedLines.filter(u"readable only by this user"_s).size() == 1);
+}
+
+void SessionTest::aWorkingKeychainTakesOverTheFallbackFile_data()
+{
+    QTest::addColumn<QByteArray>("inKeychain");
+    QTest::addColumn<QByteArray>("inFile");
+    QTest::addColumn<QByteArray>("firstAction"); // "load", "save" or "clear"
+    QTest::addColumn<QByteArray>("loaded");      // what the first load answers
+    QTest::addColumn<QByteArray>("inKeychainAfter");
+    QTest::newRow("file of a run without keychain, moved in")
+        << QByteArray() << QByteArray("from-file") << QByteArray("load") << QByteArray("from-file")
+        << QByteArray("from-file");
+    QTest::newRow("stale file beside the keychain's session")
+        << QByteArray("current") << QByteArray("stale") << QByteArray("load")
+        << QByteArray("current") << QByteArray("current");
+    QTest::newRow("a save removes the file")
+        << QByteArray() << QByteArray("stale") << QByteArray("save") << QByteArray()
+        << QByteArray("saved");
+    QTest::newRow("sign-out removes the file")
+        << QByteArray("current") << QByteArray("stale") << QByteArray("clear") << QByteArray()
+        << QByteArray();
+}
+
+void SessionTest::aWorkingKeychainTakesOverTheFallbackFile()
+{
+    QFETCH(QByteArray, inKeychain);
+    QFETCH(QByteArray, inFile);
+    QFETCH(QByteArray, firstAction);
+    QFETCH(QByteArray, loaded);
+    QFETCH(QByteArray, inKeychainAfter);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"session.json"_s);
+    QMap<QString, QByteArray> secrets;
+    int largest = 0;
+    const auto open = [&] {
+        return std::make_unique<FallbackSessionStore>(
+            std::make_unique<ChunkedSecretStore>(
+                std::make_unique<LimitedBackend>(&secrets, &largest), u"acct"_s),
+            std::make_unique<FileSessionStore>(path));
+    };
+    if (!inKeychain.isEmpty())
+        wait(ChunkedSecretStore(std::make_unique<LimitedBackend>(&secrets, &largest), u"acct"_s)
+                 .save(inKeychain));
+    wait(FileSessionStore(path).save(inFile));
+    QVERIFY(QFile::exists(path));
+
+    auto store = open();
+    if (firstAction == "load")
+        QCOMPARE(wait(store->load()).value_or(QByteArray()), loaded);
+    else if (firstAction == "save")
+        wait(store->save("saved"));
+    else
+        wait(store->clear());
+    QVERIFY(!store->usingFallback());
+    QVERIFY2(!QFile::exists(path), "the session file outlived a working keychain");
+    // The next start finds the session in the keychain alone.
+    QCOMPARE(wait(open()->load()).value_or(QByteArray()), inKeychainAfter);
 }
 
 void SessionTest::factoryHonoursTheForceVariable()

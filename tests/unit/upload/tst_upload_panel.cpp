@@ -54,7 +54,7 @@ private Q_SLOTS:
         QTest::newRow("only the main list")
             << QList{all(4), local(u"Trip"_s, 0)} << u"All photos"_s;
         QTest::newRow("12 in the main list, 3 in a new folder")
-            << QList{all(12), local(u"Trip"_s, 3)} << u"1 folders"_s;
+            << QList{all(12), local(u"Trip"_s, 3)} << u"1 folder"_s;
         QTest::newRow("3 only in a new folder") << QList{all(0), local(u"Trip"_s, 3)} << u"Trip"_s;
         QTest::newRow("only in a folder of the group")
             << QList{all(0), bucket(UploadBucketKind::dbFolder, u"Day 1"_s, 2)} << u"Day 1"_s;

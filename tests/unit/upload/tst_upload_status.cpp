@@ -190,6 +190,10 @@ private Q_SLOTS:
                                                << u"3 photos still uploading. Cancel all "
                                                   "remaining uploads?"_s
                                                << u"Dismiss 3 completed uploads from this view?"_s;
+        QTest::newRow("restart with 1 stored")
+            << Counts{{u"pending"_s, 1}} << int(S::Recovery) << u"1 photo pending upload"_s
+            << QString() << u"1 photo still uploading. Cancel all remaining uploads?"_s
+            << u"Dismiss 1 completed upload from this view?"_s;
         QTest::newRow("all done, some skipped or cancelled")
             << Counts{{u"completed"_s, 4}, {u"duplicate"_s, 1}, {u"cancelled"_s, 2}}
             << int(S::Finished) << u"4 completed"_s << u"1 skipped · 2 cancelled"_s

@@ -132,7 +132,7 @@ Rectangle {
                 radius: AppRadius.sm
                 color: Qt.rgba(0, 1, 0.53, 0.15)
 
-                Text {
+                AppText {
                     objectName: "userInitial"
                     anchors.centerIn: parent
                     text: sidebar.controller.userInitial

@@ -113,10 +113,12 @@ Item {
                     height: 36
                     text: controller.summaryText + (controller.summaryDetail !== "" ? ", " + controller.summaryDetail : "")
                     Accessible.description: controller.expanded ? "Collapse" : "Show details"
-                    ToolTip.visible: hovered
-                    ToolTip.text: controller.expanded ? "Collapse" : "Show details"
-                    ToolTip.delay: 500
                     action: () => controller.toggleExpanded()
+
+                    AppToolTip {
+                        visible: summaryButton.hovered
+                        text: controller.expanded ? "Collapse" : "Show details"
+                    }
 
                     Row {
                         anchors.verticalCenter: parent.verticalCenter

@@ -268,8 +268,12 @@ Pressable {
                 busy: card.uploadBusy
                 Accessible.description: card.uploadBusy ? "An upload is already in progress" : card.name
                 action: () => card.uploadRequested()
-                ToolTip.visible: card.uploadBusy && uploadButton.hovered
-                ToolTip.text: "An upload is already in progress"
+
+                AppToolTip {
+                    visible: card.uploadBusy && uploadButton.hovered
+                    delay: 0
+                    text: "An upload is already in progress"
+                }
 
                 // The busy button refuses presses; the cursor says so before the click.
                 HoverHandler {

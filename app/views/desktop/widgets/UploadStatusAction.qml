@@ -13,9 +13,11 @@ Pressable {
     implicitWidth: action.icon !== "" ? 28 : label.implicitWidth + 2 * AppSpacing.sm
     implicitHeight: 28
     Accessible.name: action.text !== "" ? action.text : action.tooltip
-    ToolTip.visible: action.tooltip !== "" && (action.hovered || action.activeFocus)
-    ToolTip.text: action.tooltip
-    ToolTip.delay: 500
+
+    AppToolTip {
+        visible: action.tooltip !== "" && (action.hovered || action.activeFocus)
+        text: action.tooltip
+    }
 
     // Its own action can take it away ("Clear All" empties its banner or section), and Qt leaves
     // the keyboard on the hidden control: it moves on to the next control on screen instead.

@@ -49,10 +49,12 @@ Column {
             height: 52
             text: groupName + ", " + relativeTime + (subtitle !== "" ? ", " + subtitle : "")
             Accessible.description: tooltip
-            ToolTip.visible: hovered
-            ToolTip.text: tooltip
-            ToolTip.delay: 500
             action: () => history.controller.openGroup(entry.groupId)
+
+            AppToolTip {
+                visible: entry.hovered
+                text: entry.tooltip
+            }
 
             Rectangle {
                 anchors.fill: parent

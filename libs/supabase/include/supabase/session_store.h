@@ -96,7 +96,9 @@ private:
 };
 
 /// Uses the primary store until it reports that no credential store exists, then the fallback
-/// for good; the switch is logged once.
+/// for good; the switch is logged once. While the primary store works, a fallback file left by
+/// an earlier run is taken over (its session moved to the primary store when that has none)
+/// and deleted, so tokens never stay in a file once the credential store is back.
 class FallbackSessionStore final : public SessionStore
 {
 public:
@@ -109,10 +111,14 @@ public:
 
 private:
     void switchToFallback(const QString &reason);
+    /// The fallback's session, moved into the primary store; none when the fallback has none.
+    QCoro::Task<std::optional<QByteArray>> adoptFallback();
+    QCoro::Task<> dropFallback();
 
     std::unique_ptr<SessionStore> m_primary;
     std::unique_ptr<SessionStore> m_fallback;
     bool m_usingFallback = false;
+    bool m_fallbackDropped = false;
 };
 
 struct SessionStoreOptions
