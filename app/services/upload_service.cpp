@@ -2,6 +2,7 @@
 
 #include "services/network_reachability.h"
 #include "services/storage_service.h"
+#include "services/supabase_service.h"
 #include "services/upload_preparation.h"
 
 #include <QCoroTimer>
@@ -24,6 +25,19 @@ QList<UploadItemModel> sortedByCreation(QList<UploadItemModel> items)
     std::stable_sort(items.begin(), items.end(),
                      [](const auto &a, const auto &b) { return a.createdAt < b.createdAt; });
     return items;
+}
+
+/// The temporary files `items` still need.
+QSet<QString> temporariesOf(const QList<std::shared_ptr<UploadItemModel>> &items)
+{
+    QSet<QString> files;
+    for (const auto &item : items) {
+        for (const auto &path : {item->compressedPath, item->thumbnailPath}) {
+            if (path)
+                files.insert(QFileInfo(*path).absoluteFilePath());
+        }
+    }
+    return files;
 }
 
 } // namespace
@@ -63,6 +77,12 @@ UploadService::UploadService(std::unique_ptr<NetworkReachability> reachability, 
         connect(m_reachability.get(), &NetworkReachability::resumedFromSleep, this,
                 &UploadService::onResumedFromSleep);
     }
+    connect(&SupabaseService::instance(), &SupabaseService::authStateChanged, this,
+            [this](supabase::Auth::Event event) {
+                if (event != supabase::Auth::Event::SignedOut)
+                    return;
+                [[maybe_unused]] auto sweeping = sweepTemporaries();
+            });
 }
 
 UploadService::~UploadService() = default;
@@ -436,6 +456,11 @@ void UploadService::resumeFromStorage()
     drainQueue();
 }
 
+QCoro::Task<int> UploadService::sweepTemporaries() const
+{
+    return UploadPreparation::sweepLeftovers(temporariesOf(m_items));
+}
+
 bool UploadService::loadFromStorage()
 {
     QList<std::shared_ptr<UploadItemModel>> loaded;
@@ -448,14 +473,7 @@ bool UploadService::loadFromStorage()
     }
     // What a run the process did not survive left in the temporary folders goes; the files of
     // the items that come back stay until their run replaces them.
-    QSet<QString> keep;
-    for (const auto &item : std::as_const(loaded)) {
-        for (const auto &path : {item->compressedPath, item->thumbnailPath}) {
-            if (path)
-                keep.insert(QFileInfo(*path).absoluteFilePath());
-        }
-    }
-    [[maybe_unused]] auto sweeping = UploadPreparation::sweepLeftovers(keep);
+    [[maybe_unused]] auto sweeping = UploadPreparation::sweepLeftovers(temporariesOf(loaded));
     if (loaded.isEmpty())
         return false;
     for (const auto &item : loaded) {

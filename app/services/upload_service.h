@@ -102,6 +102,10 @@ public:
     /// Reads the stored queue (start-up); true when it held items. They wait for
     /// `resumeFromStorage`. Items stored while in flight come back waiting.
     bool loadFromStorage();
+    /// Removes the temporary files of every run the engine no longer lists; the listed items
+    /// keep theirs. Done at sign-out, where the queue stays and nothing else of the photos does.
+    /// Answers how many files went.
+    QCoro::Task<int> sweepTemporaries() const;
 
 Q_SIGNALS:
     /// One payload-free event per change of an item, the queues or the counts; listeners

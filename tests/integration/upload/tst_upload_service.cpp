@@ -4,8 +4,11 @@
 #include "upload_support.h"
 
 #include "services/storage_service.h"
+#include "services/supabase_service.h"
+#include "services/upload_preparation.h"
 #include "services/upload_service.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -513,6 +516,38 @@ private Q_SLOTS:
         QCOMPARE(statuses(engine), QStringList{u"pending"_s});
         QTRY_VERIFY_WITH_TIMEOUT(allIn(engine, kEnded), 30000);
         QCOMPARE(statuses(engine), QStringList{u"completed"_s});
+    }
+    void signingOutSweepsTheTemporariesOfRunsNoLongerListed()
+    {
+        const QString folder = UploadPreparation::resolveUploadTempDir();
+        const auto make = [&](const QString &name) {
+            const QString path = QDir(folder).filePath(name);
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write("x") == 1 ? path : QString();
+        };
+        // A stored item the engine lists again keeps its files across the sign-out.
+        const QString listed = make(u"compressed_listed.jpg"_s);
+        UploadItemModel item(u"stored-listed"_s, photos(1).constFirst(), m_group, std::nullopt,
+                             u"image"_s, listed);
+        wait(StorageService::saveUploadQueue({item.toJson()}));
+        auto &engine = makeEngine();
+        QVERIFY(engine.loadFromStorage());
+        QTest::qWait(300); // the start-up sweep
+        const QString gone = make(u"compressed_gone.jpg"_s);
+        const QString thumb = make(u"thumb_gone.jpg"_s);
+        const QString notOurs = make(u"holiday.jpg"_s);
+        QVERIFY(!listed.isEmpty() && !gone.isEmpty() && !thumb.isEmpty() && !notOurs.isEmpty());
+
+        wait(SupabaseService::instance().signOut());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(gone) && !QFileInfo::exists(thumb), 5000);
+        QVERIFY(QFileInfo::exists(listed));
+        QVERIFY(QFileInfo::exists(notOurs));
+        QCOMPARE(engine.itemCount(), 1); // the queue stays
+
+        engine.dismissAll();
+        QFile::remove(listed);
+        QFile::remove(notOurs);
+        signInGateway();
     }
 };
 
