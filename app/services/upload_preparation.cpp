@@ -7,6 +7,7 @@
 #include "services/location_metadata.h"
 #include "services/native_image_compressor.h"
 #include "services/storage_service.h"
+#include "utils/private_folder.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -101,7 +102,8 @@ QString usableAppTempDir(QString &error)
         return {};
     }
     const QString folder = QDir(base).filePath(u"uploads"_s);
-    if (!QDir().mkpath(folder)) {
+    // Copies of the user's photos: owner-only, as our other folders.
+    if (!PrivateFolder::make(folder)) {
         error = u"cannot create the folder"_s;
         return {};
     }

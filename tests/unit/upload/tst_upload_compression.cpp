@@ -453,6 +453,17 @@ private Q_SLOTS:
         ImageCompressorChannel::registerOn(m_messenger);
     }
 
+    // Copies of the user's photos wait there: nobody else on the machine reads them.
+    void theTemporaryFolderIsTheOwnersOnly()
+    {
+        const QString folder = UploadPreparation::resolveUploadTempDir();
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(folder) & others, QFileDevice::Permissions());
+        QVERIFY(QFile::permissions(folder) & QFileDevice::WriteOwner);
+    }
+
     void leftoversOfEarlierRunsAreSwept()
     {
         const QString folder = UploadPreparation::resolveUploadTempDir();
