@@ -164,30 +164,27 @@ OwnedTask<> GroupSettingsController::fetchSettings()
                                                           u"GROUP_SETTINGS "_s + m_groupId);
     auto previewReading =
         GroupMembers::instance().fetchPreview(m_groupId, Lifetime::cancelToken(this));
+    // Only failures of the reads are caught: the guard's end of a closed screen passes through.
     std::exception_ptr failure;
     try {
         m_group = co_await std::move(groupReading);
-    } catch (...) {
+    } catch (const std::exception &error) {
+        qCDebug(lcGroupSettings).noquote()
+            << u"[GroupSettings] load failed: "_s + failureText(error);
         failure = std::current_exception();
     }
     try {
         std::optional<GroupMembersPreview> preview = co_await std::move(previewReading);
         if (preview)
             m_preview = std::move(preview);
-    } catch (...) {
+    } catch (const std::exception &error) {
+        qCDebug(lcGroupSettings).noquote()
+            << u"[GroupSettings] load failed: "_s + failureText(error);
         if (!failure)
             failure = std::current_exception();
     }
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception &error) {
-            qCDebug(lcGroupSettings).noquote()
-                << u"[GroupSettings] load failed: "_s + failureText(error);
-        } catch (...) {
-        }
+    if (failure)
         m_error = ErrorMapper::friendly(failure);
-    }
     m_loading = false;
     Q_EMIT changed();
     Q_EMIT settled();

@@ -295,6 +295,8 @@ FocusScope {
                                     objectName: "showAdsSwitch"
                                     checked: settings.showAds
                                     Accessible.name: "Show Ads"
+                                    // The label beside it says what it switches.
+                                    contentItem: Item {}
                                     onToggled: settings.toggleShowAds(adsSwitch.checked)
                                 }
                             }
@@ -733,33 +735,49 @@ FocusScope {
             visible: row.hasActions && !row.updating
             icon: "more_vert"
             text: "Actions for " + row.member.name
-            ToolTip.visible: actionsButton.hovered
-            ToolTip.text: "Actions"
             action: () => actionsMenu.popup(actionsButton, 0, actionsButton.height)
+
+            AppToolTip {
+                visible: actionsButton.hovered
+                text: "Actions"
+            }
         }
         Menu {
             id: actionsMenu
             objectName: "memberMenu"
 
-            MenuItem {
+            PlainMenuItem {
                 text: "Give full access"
                 visible: row.member.canChangeAccess && row.member.accessLevel !== "full"
                 height: visible ? implicitHeight : 0
                 onTriggered: row.screen.controller.promoteToFullAccess(row.member.memberId)
             }
-            MenuItem {
+            PlainMenuItem {
                 text: "Set to view only"
                 visible: row.member.canChangeAccess && row.member.accessLevel === "full"
                 height: visible ? implicitHeight : 0
                 onTriggered: row.screen.controller.demoteToViewOnly(row.member.memberId)
             }
-            MenuItem {
+            PlainMenuItem {
                 text: "Remove member"
                 visible: row.member.canRemove
                 height: visible ? implicitHeight : 0
                 palette.windowText: AppTheme.error
                 onTriggered: row.screen.askRemove(row.member)
             }
+        }
+    }
+
+    // A menu entry with a plain-text label (entries name members from outside); its colour
+    // follows `palette.windowText`, which a destructive entry sets to the error colour.
+    component PlainMenuItem: MenuItem {
+        id: entry
+
+        contentItem: AppText {
+            text: entry.text
+            color: entry.enabled ? entry.palette.windowText : AppTheme.textMuted
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
         }
     }
 }

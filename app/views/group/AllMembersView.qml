@@ -356,24 +356,37 @@ FocusScope {
         Menu {
             id: menu
 
-            MenuItem {
+            PlainMenuItem {
                 text: "Give full access"
                 visible: card.member.canChangeAccess && card.member.accessLevel === "view"
                 height: visible ? implicitHeight : 0
                 onTriggered: card.screen.ask("promote", card.member)
             }
-            MenuItem {
+            PlainMenuItem {
                 text: "Set to view only"
                 visible: card.member.canChangeAccess && card.member.accessLevel === "full"
                 height: visible ? implicitHeight : 0
                 onTriggered: card.screen.ask("demote", card.member)
             }
-            MenuItem {
+            PlainMenuItem {
                 text: "Remove member"
                 visible: card.member.canRemove
                 height: visible ? implicitHeight : 0
                 onTriggered: card.screen.ask("remove", card.member)
             }
+        }
+    }
+
+    // A menu entry with a plain-text label (entries name members from outside); its colour
+    // follows `palette.windowText`, which a destructive entry sets to the error colour.
+    component PlainMenuItem: MenuItem {
+        id: entry
+
+        contentItem: AppText {
+            text: entry.text
+            color: entry.enabled ? entry.palette.windowText : AppTheme.textMuted
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
         }
     }
 }

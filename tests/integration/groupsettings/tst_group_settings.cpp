@@ -351,6 +351,22 @@ private Q_SLOTS:
         QVERIFY(!idsOf(all.members()).contains(target));
     }
 
+    // A screen closed while its reload runs: the cancelled reads end the load without touching
+    // the closed screen (under the sanitizer, a touch is a use after free).
+    void closingWhileAReloadRunsTouchesNothing()
+    {
+        QVERIFY(signInFresh(kHana));
+        for (int delayMs : {0, 5, 20, 60}) {
+            auto settings = openSettings();
+            settings->retry();
+            QTest::qWait(delayMs);
+            settings.reset();
+            QTest::qWait(200); // late answers and cancellations arrive
+        }
+        auto settings = openSettings();
+        QCOMPARE(settings->memberCount(), 45);
+    }
+
     void aViewOnlyMemberIsOfferedNoActions()
     {
         QVERIFY(signInFresh(readerPhone(10)));

@@ -113,7 +113,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(engine.isWaitingToRetry() && engine.activeCount() == 0, 20000);
         QVERIFY(!panel.isRecovery());
         QCOMPARE(int(panel.summary()), int(UploadStatusPanelController::Summary::Uploading));
-        QCOMPARE(panel.summaryText(), u"0/1 photos"_s);
+        QCOMPARE(panel.summaryText(), u"0/1 photo"_s);
         QVERIFY(panel.isUploading());
         QTRY_VERIFY_WITH_TIMEOUT(panel.isFinished(), 30000);
         QCOMPARE(panel.completed(), 1);

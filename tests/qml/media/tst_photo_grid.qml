@@ -62,8 +62,12 @@ Item {
                     "url": "",
                     "requested": false
                 }, {
-                    "tag": "unreachable address",
+                    "tag": "another host, no request",
                     "url": "http://127.0.0.1:9/media/demo/none.jpg?exp=1&sig=x",
+                    "requested": false
+                }, {
+                    "tag": "missing picture of the service",
+                    "url": "demo/none.jpg",
                     "requested": true
                 }]
         }
@@ -135,7 +139,7 @@ Item {
 
         function test_sizelessImageAsksForNothing() {
             const image = createTemporaryObject(cachedImage, top, {
-                    "url": "http://127.0.0.1:9/media/a.jpg",
+                    "url": "demo/none.jpg",
                     "width": 0
                 })
             compare(findChild(image, "picture").source.toString(), "")

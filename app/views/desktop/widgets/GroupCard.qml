@@ -239,8 +239,11 @@ Pressable {
                 Accessible.description: card.name
                 focusRingRadius: AppRadius.sm
                 action: () => card.settingsRequested()
-                ToolTip.visible: settingsButton.hovered
-                ToolTip.text: "Group Settings"
+
+                AppToolTip {
+                    visible: settingsButton.hovered
+                    text: "Group Settings"
+                }
 
                 Rectangle {
                     anchors.fill: parent
