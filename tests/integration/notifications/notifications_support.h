@@ -3,12 +3,11 @@
 // The full inbox of the seed (Nadia: 45 notifications, 17 unread, titles "... #45" newest down
 // to "#1") and the service's own view of it, read past the client with the development key.
 
-#include "config/app_settings.h"
-#include "services/storage_service.h"
 #include "services/supabase_service.h"
 
 #include "await_blocking.h"
 #include "devserver_client.h"
+#include "local_session.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,33 +30,12 @@ inline const QByteArray kServiceRoleKey =
     "b2xlIjoic2VydmljZV9yb2xlIiwiaWF0IjoxNzY1MDAwMDAwLCJleHAiOjIwODAwMDAwMDB9.1n42gD5gR1ljGiBl6SDu"
     "Ii_Yo_fjoYRg0YywjGK0fuY";
 
-/// The backend client on the local service with an in-memory session; once per process.
-inline void initServices(const QString &dataDir)
-{
-    StorageService::init(dataDir);
-    if (SupabaseService::instance().isInitialized())
-        return;
-    supabase::ClientOptions options;
-    options.url = QUrl(AppSettings::instance().backendUrl());
-    options.anonKey = AppSettings::instance().anonKey();
-    options.autoRefreshToken = false;
-    testing::awaitBlocking(SupabaseService::instance().initialize(options));
-}
-
 /// Seed data and Nadia signed in.
 inline bool signInNadia()
 {
-    auto &auth = SupabaseService::instance().client().auth();
     if (SupabaseService::instance().isLoggedIn())
-        testing::awaitBlocking(auth.signOut());
-    if (!devserver::reset())
-        return false;
-    testing::awaitBlocking(auth.signInWithOtp(kNadia));
-    const QString code = devserver::otp(kNadia);
-    if (code.isEmpty())
-        return false;
-    testing::awaitBlocking(auth.verifyOtp(kNadia, code));
-    return SupabaseService::instance().isLoggedIn();
+        testing::awaitBlocking(SupabaseService::instance().client().auth().signOut());
+    return devserver::reset() && testing::signInWithSentCode(kNadia);
 }
 
 /// Nadia's rows at the service, newest first, with the columns asked for.

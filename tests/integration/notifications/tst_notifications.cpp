@@ -71,7 +71,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dataDir.isValid());
-        initServices(m_dataDir.path());
+        testing::initLocalServices(m_dataDir.path());
     }
 
     void init()

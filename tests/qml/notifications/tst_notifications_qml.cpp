@@ -45,7 +45,7 @@ public Q_SLOTS:
     {
         QQuickStyle::setStyle(u"Basic"_s);
         ThemeAssets::loadFonts();
-        initServices(m_dataDir.path());
+        testing::initLocalServices(m_dataDir.path());
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
